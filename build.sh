@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds the program and its runtime data tree, then starts the game from the build folder.
+set -euo pipefail
+cd "$(dirname "$0")"
+bash ./setup.sh
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZOR_TESTS=OFF
+cmake --build build/release -j "$(nproc)"
+if [ -x build/release/zor ]; then
+  cd build/release && exec ./zor
+fi
+echo "build: the engine libraries are built; the game program is not part of this tree yet"

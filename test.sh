@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds the tests twice (optimised, and with AddressSanitizer and UndefinedBehaviorSanitizer),
+# runs both, then gives each fuzz target a short run.
+set -euo pipefail
+cd "$(dirname "$0")"
+bash ./setup.sh
+
+export SDL_VIDEODRIVER=offscreen
+export SDL_AUDIODRIVER=dummy
+jobs=$(nproc)
+
+run_build() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -G Ninja "$@"
+  cmake --build "$dir" -j "$jobs"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+}
+
+run_build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  run_build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DZOR_SANITIZE=ON -DZOR_BENCHMARKS=OFF
+
+if ls tests/fuzz/*_fuzz.cpp >/dev/null 2>&1; then
+  CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DZOR_FUZZ=ON -DZOR_TESTS=OFF -DZOR_BENCHMARKS=OFF
+  cmake --build build/fuzz -j "$jobs"
+  for src in tests/fuzz/*_fuzz.cpp; do
+    name=$(basename "$src" .cpp)
+    corpus=tests/fuzz/corpus/$name
+    mkdir -p "build/fuzz/corpus/$name"
+    echo "fuzz: $name"
+    "build/fuzz/$name" -max_total_time=20 -rss_limit_mb=2048 "build/fuzz/corpus/$name" \
+      $( [ -d "$corpus" ] && echo "$corpus" ) >"build/fuzz/$name.log" 2>&1 ||
+      { tail -40 "build/fuzz/$name.log"; exit 1; }
+  done
+fi
