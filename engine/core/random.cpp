@@ -5,7 +5,9 @@ namespace {
 uint32_t g_state = 1;
 }  // namespace
 
-void MirnSrand(uint32_t seed) { g_state = seed; }
+void MirnSrand(uint32_t seed) {
+    g_state = seed;
+}
 
 int MirnRand() {
     g_state = g_state * 214013u + 2531011u;
