@@ -535,14 +535,7 @@ struct D3DMATERIAL8 {
     float Power;
 };
 
-struct D3DVIEWPORT8 {
-    uint32_t X;
-    uint32_t Y;
-    uint32_t Width;
-    uint32_t Height;
-    float MinZ;
-    float MaxZ;
-};
+// D3DVIEWPORT8 comes with the math types (platform/d3dx/d3dx_types.h).
 
 struct D3DRECT {
     int32_t x1;
