@@ -164,24 +164,18 @@ void CProto::Log(int32_t level, const char* format, ...) {
 }
 
 void CProto::LogV(int32_t level, const char* format, va_list args) {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    if (level < m_nThreshold || m_pFile == nullptr) {
-        return;
-    }
-    char stamp[kShortStampSize];
-    TimeStamp(stamp);
-    char text[kLineBuffer];
-    FormatMessage(text, format, args);
-
-    LineBuilder line(1);
-    line.Append(stamp);
-    line.Append(" : ");
-    line.Append(text);
-    line.Finish("\n");
-    WriteLocked(line.Text(), line.Length());
+    WriteMessage(level, nullptr, 0, format, args);
 }
 
 void CProto::LogFileLine(int32_t level, const char* file, int32_t line, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    WriteMessage(level, file != nullptr ? file : "", line, format, args);
+    va_end(args);
+}
+
+void CProto::WriteMessage(int32_t level, const char* file, int32_t line, const char* format,
+                          va_list args) {
     const std::lock_guard<std::mutex> lock(m_mutex);
     if (level < m_nThreshold || m_pFile == nullptr) {
         return;
@@ -189,22 +183,23 @@ void CProto::LogFileLine(int32_t level, const char* file, int32_t line, const ch
     char stamp[kShortStampSize];
     TimeStamp(stamp);
     char text[kLineBuffer];
-    va_list args;
-    va_start(args, format);
     FormatMessage(text, format, args);
-    va_end(args);
-    char number[16];
-    std::snprintf(number, sizeof number, "%d", static_cast<int>(line));
 
-    LineBuilder out(3);
+    const char* end = file != nullptr ? " \r\n" : "\n";
+    LineBuilder out(std::strlen(end));
     out.Append(stamp);
-    out.Append(" : File: ");
-    out.Append(file != nullptr ? file : "");
-    out.Append(", Line: ");
-    out.Append(number);
-    out.Append(": ");
+    out.Append(" : ");
+    if (file != nullptr) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%d", static_cast<int>(line));
+        out.Append("File: ");
+        out.Append(file);
+        out.Append(", Line: ");
+        out.Append(number);
+        out.Append(": ");
+    }
     out.Append(text);
-    out.Finish(" \r\n");
+    out.Finish(end);
     WriteLocked(out.Text(), out.Length());
 }
 

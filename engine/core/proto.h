@@ -79,6 +79,9 @@ private:
     // Open without the message box: true when the file is open.
     bool OpenLocked(const char* fileName, const char* mode);
     void CloseLocked();
+    // The lines of Log (file null) and of LogFileLine.
+    void WriteMessage(int32_t level, const char* file, int32_t line, const char* format,
+                      va_list args) __attribute__((format(printf, 5, 0)));
     // Writes the finished line and flushes, when a file is open.
     void WriteLocked(const char* line, size_t length);
 
