@@ -1,5 +1,6 @@
 #include "engine/core/c_number.h"
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -64,12 +65,28 @@ double CParseNumber(const char* text) {
     return negative ? -value : value;
 }
 
-size_t CFormatFixed(char* buffer, size_t size, double value) {
+float CParseFloat(const char* text) {
+    const double value = CParseNumber(text);
+    // Narrowing a double beyond float's range is undefined behaviour.
+    if (value > FLT_MAX) {
+        return HUGE_VALF;
+    }
+    if (value < -FLT_MAX) {
+        return -HUGE_VALF;
+    }
+    return static_cast<float>(value);
+}
+
+size_t CFormatFixed(char* buffer, size_t size, double value, int decimals) {
     if (buffer == nullptr || size == 0) {
         return 0;
     }
+    if (decimals < 0 || decimals > 6) {
+        buffer[0] = '\0';
+        return 0;
+    }
     const auto result =
-        std::to_chars(buffer, buffer + size - 1, value, std::chars_format::fixed, 6);
+        std::to_chars(buffer, buffer + size - 1, value, std::chars_format::fixed, decimals);
     if (result.ec != std::errc()) {
         buffer[0] = '\0';
         return 0;

@@ -25,6 +25,12 @@ TEST(CNumber, ParsesAsAtofDoesInTheCLocale) {
     EXPECT_TRUE(std::isnan(CParseNumber("nan")));
 }
 
+TEST(CNumber, FloatReadingSaturates) {
+    EXPECT_EQ(CParseFloat("2.5"), 2.5f);
+    EXPECT_EQ(CParseFloat("1e300"), HUGE_VALF);
+    EXPECT_EQ(CParseFloat("-1e300"), -HUGE_VALF);
+}
+
 TEST(CNumber, FormatsAsPercentF) {
     const double cases[] = {640.0, 0.5, -3.0, 1.0 / 3.0, 2.5e-7, 1e30, -0.0, 123456.7890125};
     for (double v : cases) {
@@ -34,6 +40,11 @@ TEST(CNumber, FormatsAsPercentF) {
         EXPECT_EQ(CFormatFixed(got, sizeof(got), v), std::string(expected).size());
         EXPECT_STREQ(got, expected);
     }
+    char five[kCFixedBufferSize];
+    CFormatFixed(five, sizeof(five), 2.5, 5);
+    EXPECT_STREQ(five, "2.50000");
+    CFormatFixed(five, sizeof(five), -2.5, 0);  // ties go to even, as printf does
+    EXPECT_STREQ(five, "-2");
     char big[kCFixedBufferSize];
     EXPECT_GT(CFormatFixed(big, sizeof(big), -1.7976931348623157e308), 300u);
     char small[4];
