@@ -164,6 +164,17 @@ struct D3DXCOLOR {
     }
 };
 
+// The viewport record of the device: the pixel rectangle and the depth range that the projected
+// cube maps to. Projection and unprojection read it.
+struct D3DVIEWPORT8 {
+    uint32_t X;
+    uint32_t Y;
+    uint32_t Width;
+    uint32_t Height;
+    float MinZ;
+    float MaxZ;
+};
+
 static_assert(sizeof(D3DXVECTOR3) == 12);
 static_assert(sizeof(D3DXMATRIX) == 64);
 static_assert(sizeof(D3DXQUATERNION) == 16);

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+// 12-bit LZW with a fixed dictionary of 3839 strings (codes 256..4094), no dictionary reset,
+// codes packed most significant bit first and 4095 as the end code. It packs the scene text of
+// experiment records, so its byte stream is part of the laboratory file format.
+//
+// Both directions hand back a buffer allocated with malloc that the caller releases with free().
+// A result of 0 always means failure (and the buffer is null): every valid stream holds at
+// least one byte, so an empty input is refused rather than given a stream of its own.
+class LzwCodec {
+public:
+    static constexpr int kBitsPerCode = 12;
+    static constexpr int kTableSize = 5021;  // a prime, so probing visits every slot
+    static constexpr int kHashShift = kBitsPerCode - 8;
+    static constexpr uint32_t kMaxCode = 4094;
+    static constexpr uint32_t kEndCode = 4095;
+    static constexpr uint32_t kFirstCode = 256;
+    static constexpr int kStackSize = 4000;
+
+    LzwCodec();
+    ~LzwCodec();
+    LzwCodec(const LzwCodec&) = delete;
+    LzwCodec& operator=(const LzwCodec&) = delete;
+
+    // Packs input_length bytes; returns the stream length (floor(12 * (codes + 2) / 8)).
+    uint32_t Compress(uint8_t*& out, const uint8_t* input, uint32_t input_length);
+
+    // Unpacks a stream, reading no more than input_length bytes. A stream without its end
+    // code, with a code that was never defined or that is cut short is refused (0).
+    uint32_t Decompress(uint8_t*& out, const uint8_t* input, uint32_t input_length);
+
+    // Releases the dictionary; the next Compress or Decompress allocates it again.
+    void FreeTables();
+
+private:
+    class Output;
+
+    bool EnsureTables();
+    int FindSlot(uint32_t prefix, uint8_t character) const;
+    void ResetReservoirs();
+    bool WriteCode(Output& output, uint32_t code);
+    bool ReadCode(const uint8_t* input, uint32_t input_length, uint32_t& position, uint32_t& code);
+    int UnfoldString(uint32_t code, int depth);
+
+    uint32_t output_capacity_ = 0;
+    int32_t input_bit_count_ = 0;
+    uint32_t input_bit_buffer_ = 0;
+    int32_t output_bit_count_ = 0;
+    uint32_t output_bit_buffer_ = 0;
+
+    std::unique_ptr<int32_t[]> code_value_;
+    std::unique_ptr<uint32_t[]> prefix_code_;
+    std::unique_ptr<uint8_t[]> append_character_;
+    std::unique_ptr<uint8_t[]> decode_stack_;
+};

@@ -1,0 +1,145 @@
+#include "engine/core/ptr_list.h"
+
+#include <cstddef>
+#include <cstdlib>
+
+template <class Item>
+PooledList<Item>::PooledList(uint32_t blockSize) : m_nBlockSize(blockSize != 0 ? blockSize : 1) {}
+
+template <class Item>
+typename PooledList<Item>::Node* PooledList<Item>::BlockNodes(Block* block) {
+    // The nodes follow the block link, at the nodes' own alignment.
+    constexpr size_t offset = (sizeof(Block) + alignof(Node) - 1) / alignof(Node) * alignof(Node);
+    return reinterpret_cast<Node*>(reinterpret_cast<unsigned char*>(block) + offset);
+}
+
+template <class Item>
+bool PooledList<Item>::AllocateBlock() {
+    constexpr size_t offset = (sizeof(Block) + alignof(Node) - 1) / alignof(Node) * alignof(Node);
+    void* memory = std::malloc(offset + static_cast<size_t>(m_nBlockSize) * sizeof(Node));
+    if (memory == nullptr) {
+        return false;
+    }
+    Block* block = static_cast<Block*>(memory);
+    block->pNext = m_pBlocks;
+    m_pBlocks = block;
+    // Pushed from the last to the first, so the block's first node is taken first.
+    Node* nodes = BlockNodes(block);
+    for (uint32_t i = m_nBlockSize; i-- > 0;) {
+        nodes[i].pNext = m_pFree;
+        m_pFree = &nodes[i];
+    }
+    return true;
+}
+
+template <class Item>
+typename PooledList<Item>::Pos PooledList<Item>::NewNode(Pos position, bool before) {
+    if (m_pFree == nullptr && !AllocateBlock()) {
+        return nullptr;
+    }
+    Node* prev;
+    Node* next;
+    if (before) {
+        next = position != nullptr ? position : m_pHead;
+        prev = position != nullptr ? position->pPrev : nullptr;
+    } else {
+        prev = position != nullptr ? position : m_pTail;
+        next = position != nullptr ? position->pNext : nullptr;
+    }
+    Node* node = m_pFree;
+    m_pFree = node->pNext;
+    node->item = Item{};
+    node->pPrev = prev;
+    node->pNext = next;
+    if (prev != nullptr) {
+        prev->pNext = node;
+    } else {
+        m_pHead = node;
+    }
+    if (next != nullptr) {
+        next->pPrev = node;
+    } else {
+        m_pTail = node;
+    }
+    ++m_nCount;
+    return node;
+}
+
+template <class Item>
+Item PooledList<Item>::RemoveAt(Pos position) {
+    const Item item = position->item;
+    FreeNode(position);
+    return item;
+}
+
+template <class Item>
+Item PooledList<Item>::RemoveTail() {
+    return m_pTail != nullptr ? RemoveAt(m_pTail) : Item{};
+}
+
+template <class Item>
+void PooledList<Item>::FreeNode(Pos position) {
+    if (position->pPrev != nullptr) {
+        position->pPrev->pNext = position->pNext;
+    } else {
+        m_pHead = position->pNext;
+    }
+    if (position->pNext != nullptr) {
+        position->pNext->pPrev = position->pPrev;
+    } else {
+        m_pTail = position->pPrev;
+    }
+    position->pNext = m_pFree;
+    m_pFree = position;
+    if (--m_nCount == 0) {
+        RemoveAll();
+    }
+}
+
+template <class Item>
+void PooledList<Item>::RemoveAll() {
+    m_pHead = nullptr;
+    m_pTail = nullptr;
+    m_nCount = 0;
+    m_pFree = nullptr;
+    while (m_pBlocks != nullptr) {
+        Block* next = m_pBlocks->pNext;
+        std::free(m_pBlocks);
+        m_pBlocks = next;
+    }
+}
+
+template <class Item>
+typename PooledList<Item>::Pos PooledList<Item>::Find(const Item& item, Pos startAfter) const {
+    for (Node* node = startAfter != nullptr ? startAfter->pNext : m_pHead; node != nullptr;
+         node = node->pNext) {
+        if (node->item == item) {
+            return node;
+        }
+    }
+    return nullptr;
+}
+
+template <class Item>
+typename PooledList<Item>::Pos PooledList<Item>::FindIndex(int32_t i) const {
+    if (i < 0 || static_cast<uint32_t>(i) >= m_nCount) {
+        return nullptr;
+    }
+    Node* node = m_pHead;
+    while (i-- > 0) {
+        node = node->pNext;
+    }
+    return node;
+}
+
+template <class Item>
+uint32_t PooledList<Item>::GetBlockCount() const {
+    uint32_t count = 0;
+    for (const Block* block = m_pBlocks; block != nullptr; block = block->pNext) {
+        ++count;
+    }
+    return count;
+}
+
+template class PooledList<void*>;
+template class PooledList<WordPair>;
