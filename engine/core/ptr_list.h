@@ -75,20 +75,16 @@ public:
 
     // Address of the item at position; position moves to the next (previous) node, null past the
     // end.
-    Item* GetNext(Pos& position) {
-        Item* item = &position->item;
-        position = position->pNext;
-        return item;
-    }
-    Item* GetPrev(Pos& position) {
-        Item* item = &position->item;
-        position = position->pPrev;
-        return item;
-    }
+    Item* GetNext(Pos& position) { return Step(position, position->pNext); }
+    Item* GetPrev(Pos& position) { return Step(position, position->pPrev); }
+    const Item* GetNext(Pos& position) const { return Step(position, position->pNext); }
+    const Item* GetPrev(Pos& position) const { return Step(position, position->pPrev); }
     static Item* GetAt(Pos position) { return &position->item; }
-    // Address of the tail's item; null when the list is empty.
+    // Address of the tail's (head's) item; null when the list is empty.
     Item* GetTail() { return m_pTail != nullptr ? &m_pTail->item : nullptr; }
     Item* GetHead() { return m_pHead != nullptr ? &m_pHead->item : nullptr; }
+    const Item* GetTail() const { return m_pTail != nullptr ? &m_pTail->item : nullptr; }
+    const Item* GetHead() const { return m_pHead != nullptr ? &m_pHead->item : nullptr; }
 
     void Begin(PooledListIter<Item>& iter);
 
@@ -100,6 +96,11 @@ private:
     struct Block {
         Block* pNext;
     };
+    static Item* Step(Pos& position, Pos to) {
+        Item* item = &position->item;
+        position = to;
+        return item;
+    }
     static Pos Store(Pos position, const Item& item) {
         if (position != nullptr) {
             position->item = item;
@@ -169,11 +170,11 @@ public:
 
     // Typed views of the items; the caller knows what the list holds.
     template <class T>
-    T* GetNextAs(PtrListPos& position) {
+    T* GetNextAs(PtrListPos& position) const {
         return static_cast<T*>(*GetNext(position));
     }
     template <class T>
-    T* GetPrevAs(PtrListPos& position) {
+    T* GetPrevAs(PtrListPos& position) const {
         return static_cast<T*>(*GetPrev(position));
     }
     template <class T>

@@ -144,6 +144,10 @@ TEST(PtrList, IteratorAndTypedViews) {
     EXPECT_EQ(holder->GetPrevAs<int>(pos), &values[2]);
     EXPECT_EQ(holder.Get()->GetNextAs<int>(pos), &values[1]);
     EXPECT_EQ(pos, holder->GetTailPosition());
+    const PtrListHolder& constHolder = holder;
+    pos = constHolder->GetHeadPosition();
+    EXPECT_EQ(constHolder->GetNextAs<int>(pos), &values[0]);
+    EXPECT_EQ(*constHolder->GetTail(), &values[2]);
 
     PtrList empty(5);
     empty.Begin(it);

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/gfx/d3d8.h"
+
+// Buffers and textures kept in CPU memory, shared by both devices. Each lock is checked against
+// the resource's size; a failed allocation is reported by the creator, never thrown.
+
+class MemoryVertexBuffer : public IDirect3DVertexBuffer8 {
+public:
+    // Null when the memory cannot be had.
+    static MemoryVertexBuffer* Create(uint32_t length, uint32_t usage, uint32_t fvf, D3DPOOL pool);
+
+    HRESULT Lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t flags) override;
+    HRESULT Unlock() override;
+    HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
+
+    const uint8_t* Bytes() const { return bytes_.get(); }
+    uint32_t Length() const { return length_; }
+    uint32_t LockCount() const { return locks_; }
+
+protected:
+    MemoryVertexBuffer() = default;
+    bool Init(uint32_t length, uint32_t usage, uint32_t fvf, D3DPOOL pool);
+
+private:
+    std::unique_ptr<uint8_t[]> bytes_;
+    uint32_t length_ = 0;
+    D3DVERTEXBUFFER_DESC desc_{};
+    uint32_t locks_ = 0;
+};
+
+class MemoryIndexBuffer : public IDirect3DIndexBuffer8 {
+public:
+    static MemoryIndexBuffer* Create(uint32_t length, uint32_t usage, D3DFORMAT format,
+                                     D3DPOOL pool);
+
+    HRESULT Lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t flags) override;
+    HRESULT Unlock() override;
+    HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
+
+    const uint8_t* Bytes() const { return bytes_.get(); }
+    uint32_t Length() const { return length_; }
+    D3DFORMAT Format() const { return desc_.Format; }
+    uint32_t IndexSize() const { return desc_.Format == D3DFMT_INDEX32 ? 4 : 2; }
+
+protected:
+    MemoryIndexBuffer() = default;
+    bool Init(uint32_t length, uint32_t usage, D3DFORMAT format, D3DPOOL pool);
+
+private:
+    std::unique_ptr<uint8_t[]> bytes_;
+    uint32_t length_ = 0;
+    D3DINDEXBUFFER_DESC desc_{};
+    uint32_t locks_ = 0;
+};
+
+// A mip chain of uncompressed or block-compressed levels. The version grows with every unlock,
+// so a device can tell when its own copy is stale.
+class MemoryTexture : public IDirect3DTexture8 {
+public:
+    // levels 0 makes the full chain down to 1 by 1.
+    static MemoryTexture* Create(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                                 D3DFORMAT format, D3DPOOL pool);
+    // Whether the format can be held (an unknown format gives D3DERR_INVALIDCALL on creation).
+    static bool FormatSupported(D3DFORMAT format);
+
+    uint32_t SetLOD(uint32_t lod) override;
+    uint32_t GetLOD() override { return lod_; }
+    uint32_t GetLevelCount() override { return static_cast<uint32_t>(levels_.size()); }
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
+    HRESULT GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) override;
+    HRESULT LockRect(uint32_t level, D3DLOCKED_RECT* locked, const D3DRECT* rect,
+                     uint32_t flags) override;
+    HRESULT UnlockRect(uint32_t level) override;
+
+    struct Level {
+        uint32_t width = 0;
+        uint32_t height = 0;
+        uint32_t pitch = 0;  // bytes per row (per row of 4x4 blocks when compressed)
+        uint32_t size = 0;
+        std::unique_ptr<uint8_t[]> bytes;
+    };
+    const Level& GetLevel(uint32_t level) const { return levels_[level]; }
+    D3DFORMAT Format() const { return format_; }
+    uint64_t Version() const { return version_; }
+
+protected:
+    MemoryTexture() = default;
+    bool Init(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, D3DFORMAT format,
+              D3DPOOL pool);
+
+private:
+    std::vector<Level> levels_;
+    D3DFORMAT format_ = D3DFMT_UNKNOWN;
+    uint32_t usage_ = 0;
+    D3DPOOL pool_ = D3DPOOL_MANAGED;
+    uint32_t lod_ = 0;
+    uint64_t version_ = 0;
+    std::vector<uint8_t> locked_;  // per level: 1 while locked
+};
