@@ -8,7 +8,7 @@ namespace {
 
 class SdlOutput final : public AudioOutput {
 public:
-    SdlOutput(SDL_AudioDeviceID device, SoundMixer& mixer) : device_(device), mixer_(mixer) {}
+    explicit SdlOutput(SDL_AudioDeviceID device) : device_(device) {}
     ~SdlOutput() override {
         // Waits for a running callback, so the mixer is never used after this.
         SDL_CloseAudioDevice(device_);
@@ -18,7 +18,6 @@ public:
 
 private:
     SDL_AudioDeviceID device_;
-    SoundMixer& mixer_;
 };
 
 void Callback(void* user, Uint8* stream, int len) {
@@ -58,7 +57,7 @@ std::unique_ptr<AudioOutput> OpenSdlOutput(SoundMixer& mixer, uint32_t rate, uin
     }
     // The callback is paused until Resume, so the format can still change safely.
     mixer.SetOutputFormat(static_cast<uint32_t>(have.freq), have.channels);
-    auto output = std::unique_ptr<AudioOutput>(new (std::nothrow) SdlOutput(device, mixer));
+    auto output = std::unique_ptr<AudioOutput>(new (std::nothrow) SdlOutput(device));
     if (!output) {
         SDL_CloseAudioDevice(device);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
