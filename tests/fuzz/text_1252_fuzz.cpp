@@ -22,12 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     }
     const size_t half = size / 2;
-    PlatformWildcardMatch(input.substr(0, half), input.substr(half));
+    const std::string prefix(input.substr(0, half));
+    PlatformWildcardMatch(prefix, input.substr(half));
+    // "*" matches everything; a prefix followed by "*" matches itself with more behind it,
+    // whatever wildcards the prefix holds.
     if (!PlatformWildcardMatch("*", input) ||
-        !PlatformWildcardMatch(input.substr(0, half) + "*",
-                               input.substr(0, half) + std::string("tail"))) {
-        // "*" matches everything; a literal prefix followed by "*" matches itself plus more
-        // unless the prefix holds wildcards of its own, which still match themselves.
+        !PlatformWildcardMatch(prefix + "*", prefix + "tail")) {
         std::abort();
     }
     return 0;
