@@ -9,17 +9,23 @@ export SDL_VIDEODRIVER=offscreen
 export SDL_AUDIODRIVER=dummy
 jobs=$(nproc)
 
-run_build() {
+configure_and_build() {
   local dir=$1
   shift
   cmake -S . -B "$dir" -G Ninja "$@"
   cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 
-run_build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  run_build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DZOR_SANITIZE=ON -DZOR_BENCHMARKS=OFF
+configure_and_build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ctest --test-dir build/test --output-on-failure -j "$jobs"
+
+configure_and_build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DZOR_SANITIZE=ON -DZOR_BENCHMARKS=OFF
+# Mesa unloads its software GL driver at eglTerminate with a few allocations still held, which
+# the leak checker then cannot name or suppress. Keeping the driver loaded leaves them reachable.
+preload=$(find /usr/lib -name swrast_dri.so -print -quit 2>/dev/null || true)
+LD_PRELOAD=$preload ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 
 if ls tests/fuzz/*_fuzz.cpp >/dev/null 2>&1; then
   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

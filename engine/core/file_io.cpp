@@ -1,6 +1,7 @@
 #include "engine/core/file_io.h"
 
 #include <cstring>
+#include <filesystem>
 #include <new>
 
 namespace {
@@ -64,13 +65,12 @@ HRESULT ReadWholeFile(const char* path, FileBytes& bytes) {
     return S_OK;
 }
 
-bool FileReadable(const char* path) {
-    FILE* file = path != nullptr ? std::fopen(path, "rb") : nullptr;
-    if (file == nullptr) {
+bool FileExists(const char* path) {
+    if (path == nullptr || path[0] == '\0') {
         return false;
     }
-    std::fclose(file);
-    return true;
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::path(path), error);
 }
 
 ReplacingFile::~ReplacingFile() {

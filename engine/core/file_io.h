@@ -19,8 +19,8 @@ struct FileBytes {
 // 2 GiB; E_OUTOFMEMORY. bytes is only changed on success.
 HRESULT ReadWholeFile(const char* path, FileBytes& bytes);
 
-// True when something at path can be opened for reading.
-bool FileReadable(const char* path);
+// True when something (a file, a folder) exists at path.
+bool FileExists(const char* path);
 
 // Writes a file through a temporary file in the same folder ("<path>.tmp") that replaces the
 // target only once every write and the close succeeded; otherwise the old file stays as it was.

@@ -25,12 +25,12 @@ public:
     LzwCodec(const LzwCodec&) = delete;
     LzwCodec& operator=(const LzwCodec&) = delete;
 
-    // Packs input_length bytes; returns the stream length (floor(12 * (codes + 2) / 8)).
-    uint32_t Compress(uint8_t*& out, const uint8_t* input, uint32_t input_length);
+    // Packs inputLength bytes; returns the stream length (floor(12 * (codes + 2) / 8)).
+    uint32_t Compress(uint8_t*& out, const uint8_t* input, uint32_t inputLength);
 
-    // Unpacks a stream, reading no more than input_length bytes. A stream without its end
+    // Unpacks a stream, reading no more than inputLength bytes. A stream without its end
     // code, with a code that was never defined or that is cut short is refused (0).
-    uint32_t Decompress(uint8_t*& out, const uint8_t* input, uint32_t input_length);
+    uint32_t Decompress(uint8_t*& out, const uint8_t* input, uint32_t inputLength);
 
     // Releases the dictionary; the next Compress or Decompress allocates it again.
     void FreeTables();
@@ -42,17 +42,17 @@ private:
     int FindSlot(uint32_t prefix, uint8_t character) const;
     void ResetReservoirs();
     bool WriteCode(Output& output, uint32_t code);
-    bool ReadCode(const uint8_t* input, uint32_t input_length, uint32_t& position, uint32_t& code);
+    bool ReadCode(const uint8_t* input, uint32_t inputLength, uint32_t& position, uint32_t& code);
     int UnfoldString(uint32_t code, int depth);
 
-    uint32_t output_capacity_ = 0;
-    int32_t input_bit_count_ = 0;
-    uint32_t input_bit_buffer_ = 0;
-    int32_t output_bit_count_ = 0;
-    uint32_t output_bit_buffer_ = 0;
+    uint32_t m_nOutputCapacity = 0;
+    int32_t m_nInputBitCount = 0;
+    uint32_t m_nInputBitBuffer = 0;
+    int32_t m_nOutputBitCount = 0;
+    uint32_t m_nOutputBitBuffer = 0;
 
-    std::unique_ptr<int32_t[]> code_value_;
-    std::unique_ptr<uint32_t[]> prefix_code_;
-    std::unique_ptr<uint8_t[]> append_character_;
-    std::unique_ptr<uint8_t[]> decode_stack_;
+    std::unique_ptr<int32_t[]> m_pCodeValue;
+    std::unique_ptr<uint32_t[]> m_pPrefixCode;
+    std::unique_ptr<uint8_t[]> m_pAppendCharacter;
+    std::unique_ptr<uint8_t[]> m_pDecodeStack;
 };

@@ -34,7 +34,11 @@ int CodePointTo1252(uint32_t codePoint) {
         return static_cast<int>(codePoint);
     }
     for (int i = 0; i < 32; ++i) {
-        if (kHighControls[i] != 0 && kHighControls[i] == codePoint) {
+        if (kHighControls[i] == codePoint) {
+            return 0x80 + i;
+        }
+        // The five unassigned bytes stand for themselves, so that they survive a round trip.
+        if (kHighControls[i] == 0 && codePoint == 0x80u + i) {
             return 0x80 + i;
         }
     }

@@ -27,7 +27,8 @@ TEST(FileIo, UnreadablePathsFail) {
     EXPECT_EQ(ReadWholeFile(dir.Root().c_str(), got), E_FAIL);
     EXPECT_EQ(ReadWholeFile(nullptr, got), E_FAIL);
     EXPECT_FALSE(got.data);
-    EXPECT_FALSE(FileReadable(dir.Path("missing").c_str()));
+    EXPECT_FALSE(FileExists(dir.Path("missing").c_str()));
+    EXPECT_TRUE(FileExists(dir.Root().c_str()));
 }
 
 TEST(FileIo, ReplacingWriteSwapsTheFileAndLeavesNoTemporary) {
