@@ -24,7 +24,7 @@ struct ModelSourceVertex {
 };
 
 struct ModelSourceTag {
-    std::string name;                      // at most 15 characters are kept
+    std::string name;                          // at most 15 characters are kept
     std::vector<std::vector<float>> matrices;  // one 16-float matrix per frame (row by row)
 };
 

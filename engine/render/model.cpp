@@ -7,6 +7,7 @@
 
 #include "engine/core/file_io.h"
 #include "engine/core/proto.h"
+#include "engine/render/mirn3d.h"
 #include "engine/render/vertex_formats.h"
 #include "platform/d3dx/d3dx_math.h"
 #include "platform/win/paths.h"
@@ -240,9 +241,9 @@ HRESULT Model::ReadIndices(IDirect3DDevice8* device, ModelByteReader& in) {
 
 HRESULT Model::ReadVertices(IDirect3DDevice8* device, ModelByteReader& in) {
     const uint64_t count = static_cast<uint64_t>(m_header.frames) * m_header.vertices;
-    HRESULT hr = device->CreateVertexBuffer(static_cast<uint32_t>(count * kDynamicVertexStride),
-                                            D3DUSAGE_WRITEONLY, kFvfPNT1, D3DPOOL_MANAGED,
-                                            &m_pVertexBuffer);
+    HRESULT hr =
+        device->CreateVertexBuffer(static_cast<uint32_t>(count * kDynamicVertexStride),
+                                   D3DUSAGE_WRITEONLY, kFvfPNT1, D3DPOOL_MANAGED, &m_pVertexBuffer);
     if (FAILED(hr)) {
         m_pVertexBuffer = nullptr;
         return hr;
@@ -318,8 +319,7 @@ bool Model::ReadShapes(ModelByteReader& in) {
         return true;
     }
     uint32_t spheres = 0, boxes = 0;
-    if (!in.U32(&spheres) || !in.U32(&boxes) ||
-        16ull * spheres + 60ull * boxes > in.Remaining()) {
+    if (!in.U32(&spheres) || !in.U32(&boxes) || 16ull * spheres + 60ull * boxes > in.Remaining()) {
         return false;
     }
     if (spheres != 0) {
@@ -375,8 +375,8 @@ void BlendVertex(const VertexPNT1& a, const VertexPNT1& b, float t, VertexPNT1* 
 
 }  // namespace
 
-HRESULT Model::DrawInterpolated(const DynamicVertexBuffer& pnt1, uint32_t frameA,
-                                uint32_t frameB, float t) {
+HRESULT Model::DrawInterpolated(const DynamicVertexBuffer& pnt1, uint32_t frameA, uint32_t frameB,
+                                float t) {
     if (!IsLoaded()) {
         return D3DERR_INVALIDCALL;
     }
@@ -392,10 +392,10 @@ HRESULT Model::DrawInterpolated(const DynamicVertexBuffer& pnt1, uint32_t frameA
         pnt1.buffer->Unlock();
         return hr;
     }
-    const VertexPNT1* a = reinterpret_cast<const VertexPNT1*>(source) +
-                          static_cast<size_t>(ClampFrame(frameA)) * v;
-    const VertexPNT1* b = reinterpret_cast<const VertexPNT1*>(source) +
-                          static_cast<size_t>(ClampFrame(frameB)) * v;
+    const VertexPNT1* a =
+        reinterpret_cast<const VertexPNT1*>(source) + static_cast<size_t>(ClampFrame(frameA)) * v;
+    const VertexPNT1* b =
+        reinterpret_cast<const VertexPNT1*>(source) + static_cast<size_t>(ClampFrame(frameB)) * v;
     VertexPNT1* out = static_cast<VertexPNT1*>(target);
     for (uint32_t i = 0; i < v; ++i) {
         BlendVertex(a[i], b[i], t, &out[i]);
@@ -405,6 +405,13 @@ HRESULT Model::DrawInterpolated(const DynamicVertexBuffer& pnt1, uint32_t frameA
     BindDynamicVertices(pnt1);
     pnt1.device->SetIndices(m_pIndexBuffer, 0);
     return pnt1.device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, v, 0, m_header.triangles);
+}
+
+HRESULT Model::DrawInterpolated(const Mirn3D* device, uint32_t frameA, uint32_t frameB, float t) {
+    if (device == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    return DrawInterpolated(device->GetDynamicPNT1(), frameA, frameB, t);
 }
 
 void Model::GetBoundingBox(D3DXVECTOR3* minimum, D3DXVECTOR3* maximum, uint32_t frame) {

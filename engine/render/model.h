@@ -10,6 +10,7 @@
 
 class ClipPlaneSet;
 class ModelByteReader;
+class Mirn3D;
 
 // The 92-byte header of a model file ("UPW1"), little-endian on disk.
 struct ModelHeader {
@@ -66,6 +67,8 @@ public:
     // when the buffer holds fewer than V vertices; a failing Lock's result.
     HRESULT DrawInterpolated(const DynamicVertexBuffer& pnt1, uint32_t frameA, uint32_t frameB,
                              float t);
+    // The same through the device object's PNT1 buffer.
+    HRESULT DrawInterpolated(const Mirn3D* device, uint32_t frameA, uint32_t frameB, float t);
     // The axis-aligned bounds of one frame; the outputs are left alone when the model is not
     // loaded or the vertices cannot be locked.
     void GetBoundingBox(D3DXVECTOR3* minimum, D3DXVECTOR3* maximum, uint32_t frame);

@@ -58,9 +58,9 @@ void TransformSphere(const D3DXVECTOR3* centre, float radius, const D3DXMATRIX* 
     *outRadius = radius * D3DXVec3Length(&scaled);
 }
 
-int32_t IntersectRayTransformedSphere(float radius, const D3DXVECTOR3* centre,
-                                      const D3DXMATRIX* m, const D3DXVECTOR3* origin,
-                                      const D3DXVECTOR3* direction, float* t) {
+int32_t IntersectRayTransformedSphere(float radius, const D3DXVECTOR3* centre, const D3DXMATRIX* m,
+                                      const D3DXVECTOR3* origin, const D3DXVECTOR3* direction,
+                                      float* t) {
     D3DXVECTOR3 c;
     float r = 0.0f;
     TransformSphere(centre, radius, m, &c, &r);
@@ -224,8 +224,8 @@ int32_t Model::Overlaps(const D3DXMATRIX* worldA, const Model* other,
         for (uint32_t j = 0; j < other->m_nSpheres; ++j) {
             D3DXVECTOR3 cb;
             float rb = 0.0f;
-            TransformSphere(&other->m_pSpheres[j].centre, other->m_pSpheres[j].radius, worldB,
-                            &cb, &rb);
+            TransformSphere(&other->m_pSpheres[j].centre, other->m_pSpheres[j].radius, worldB, &cb,
+                            &rb);
             if (CirclesOverlap(ca, ra, cb, rb)) {
                 return 1;
             }
@@ -244,8 +244,8 @@ int32_t Model::Overlaps(const D3DXMATRIX* worldA, const Model* other,
         for (uint32_t j = 0; j < other->m_nSpheres; ++j) {
             D3DXVECTOR3 cb;
             float rb = 0.0f;
-            TransformSphere(&other->m_pSpheres[j].centre, other->m_pSpheres[j].radius, worldB,
-                            &cb, &rb);
+            TransformSphere(&other->m_pSpheres[j].centre, other->m_pSpheres[j].radius, worldB, &cb,
+                            &rb);
             if (OverlapSphereBoxXY(&boxA, rb, &cb)) {
                 return 1;
             }
@@ -331,8 +331,8 @@ void ScreenToRay(IDirect3DDevice8* device, const Camera* camera, int32_t x, int3
     }
     const ScreenSpace s = ReadScreenSpace(device);
     const bool orthographic = camera->IsOrthographic() != 0;
-    const D3DXVECTOR3 p = Unproject(s, static_cast<float>(x), static_cast<float>(y),
-                                    orthographic ? 0.0f : 0.5f);
+    const D3DXVECTOR3 p =
+        Unproject(s, static_cast<float>(x), static_cast<float>(y), orthographic ? 0.0f : 0.5f);
     if (orthographic) {
         *origin = p;
         return;

@@ -19,9 +19,9 @@ class ClipPlaneSet;
 int32_t IntersectRaySphere(float radius, const D3DXVECTOR3* centre, const D3DXVECTOR3* origin,
                            const D3DXVECTOR3* direction, float* t);
 // The sphere moved by the matrix, its radius scaled by the matrix's X axis.
-int32_t IntersectRayTransformedSphere(float radius, const D3DXVECTOR3* centre,
-                                      const D3DXMATRIX* m, const D3DXVECTOR3* origin,
-                                      const D3DXVECTOR3* direction, float* t);
+int32_t IntersectRayTransformedSphere(float radius, const D3DXVECTOR3* centre, const D3DXMATRIX* m,
+                                      const D3DXVECTOR3* origin, const D3DXVECTOR3* direction,
+                                      float* t);
 // Narrows [t0, t1] by d t >= n; 0 when the interval becomes empty.
 int32_t ClipRaySlab(float d, float n, float* t0, float* t1);
 // t is the entry distance from outside, the exit distance from inside.

@@ -25,9 +25,8 @@ bool ReadFile(const std::string& path, std::unique_ptr<uint8_t[]>* bytes, size_t
          std::fseek(file, 0, SEEK_SET) == 0;
     if (ok) {
         bytes->reset(new (std::nothrow) uint8_t[static_cast<size_t>(length) + 1]);
-        ok = *bytes != nullptr &&
-             std::fread(bytes->get(), 1, static_cast<size_t>(length), file) ==
-                 static_cast<size_t>(length);
+        ok = *bytes != nullptr && std::fread(bytes->get(), 1, static_cast<size_t>(length), file) ==
+                                      static_cast<size_t>(length);
         *size = static_cast<size_t>(length);
     }
     std::fclose(file);
@@ -111,8 +110,8 @@ HRESULT D3DXCreateTextureFromFile(IDirect3DDevice8* device, const char* file,
         return E_OUTOFMEMORY;
     }
     IDirect3DTexture8* made = nullptr;
-    HRESULT hr = device->CreateTexture(width, height, chain, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
-                                       &made);
+    HRESULT hr =
+        device->CreateTexture(width, height, chain, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &made);
     if (FAILED(hr)) {
         return hr;
     }

@@ -199,11 +199,11 @@ bool DecodeDdsImage(const uint8_t* data, size_t size, DecodedImage* image, const
     const uint32_t flags = U32At(data + 8);
     const uint32_t height = U32At(data + 12);
     const uint32_t width = U32At(data + 16);
-    const PixelFormat pf = {U32At(data + 80),
-                            U32At(data + 84),
-                            U32At(data + 88),
-                            {U32At(data + 92), U32At(data + 96), U32At(data + 100),
-                             U32At(data + 104)}};
+    const PixelFormat pf = {
+        U32At(data + 80),
+        U32At(data + 84),
+        U32At(data + 88),
+        {U32At(data + 92), U32At(data + 96), U32At(data + 100), U32At(data + 104)}};
     if (width == 0 || height == 0 || width > kDecodedImageMaxSide ||
         height > kDecodedImageMaxSide) {
         *why = "DDS size out of range";
@@ -221,9 +221,8 @@ bool DecodeDdsImage(const uint8_t* data, size_t size, DecodedImage* image, const
     uint32_t w = width, h = height;
     image->levelCount = 0;
     for (uint32_t i = 0; i < levels; ++i) {
-        const uint64_t need = kind == Kind::kMasked
-                                  ? static_cast<uint64_t>(w) * h * (pf.bits / 8)
-                                  : CompressedSize(kind, w, h);
+        const uint64_t need = kind == Kind::kMasked ? static_cast<uint64_t>(w) * h * (pf.bits / 8)
+                                                    : CompressedSize(kind, w, h);
         if (need > left) {
             if (i == 0) {
                 *why = "DDS data shorter than its size";

@@ -22,15 +22,15 @@ bool DecodeImageFile(const uint8_t* data, size_t size, DecodedImage* image, cons
         return false;
     }
     int width = 0, height = 0, channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(data, static_cast<int>(size), &width, &height,
-                                            &channels, 4);
+    stbi_uc* pixels =
+        stbi_load_from_memory(data, static_cast<int>(size), &width, &height, &channels, 4);
     if (pixels == nullptr) {
         *why = stbi_failure_reason();
         return false;
     }
     DecodedImageLevel& level = image->levels[0];
-    const bool ok = AllocateImageLevel(&level, static_cast<uint32_t>(width),
-                                       static_cast<uint32_t>(height));
+    const bool ok =
+        AllocateImageLevel(&level, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
     if (ok) {
         std::memcpy(level.rgba.get(), pixels, static_cast<size_t>(width) * height * 4);
         image->levelCount = 1;

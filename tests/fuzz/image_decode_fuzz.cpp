@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 std::abort();
             }
         }
-        if (image->levelCount > 0 && image->levels[0].width <= 64 && image->levels[0].height <= 64) {
+        if (image->levelCount > 0 && image->levels[0].width <= 64 &&
+            image->levels[0].height <= 64) {
             DecodedImageLevel smaller;
             ShrinkImageLevel(image->levels[image->levelCount - 1], &smaller);
         }

@@ -102,13 +102,17 @@ TEST(DdsDecoding, FourByFourBlocksGiveTheExpectedTexels) {
         }
     }
     const std::vector<DdsCase> cases = {
-        {"DXT1 four colours", DdsHeader(4, 4, 1, 4, "DXT1", 0, {}) + redBlue,
+        {"DXT1 four colours",
+         DdsHeader(4, 4, 1, 4, "DXT1", 0, {}) + redBlue,
          {{255, 0, 0, 255}, {0, 0, 255, 255}, {170, 0, 85, 255}, {85, 0, 170, 255}}},
-        {"DXT1 three colours and transparent", DdsHeader(4, 4, 1, 4, "DXT1", 0, {}) + blueRed,
+        {"DXT1 three colours and transparent",
+         DdsHeader(4, 4, 1, 4, "DXT1", 0, {}) + blueRed,
          {{0, 0, 255, 255}, {255, 0, 0, 255}, {127, 0, 127, 255}, {0, 0, 0, 0}}},
-        {"DXT3 explicit alpha", DdsHeader(4, 4, 1, 4, "DXT3", 0, {}) + explicitAlpha + redBlue,
+        {"DXT3 explicit alpha",
+         DdsHeader(4, 4, 1, 4, "DXT3", 0, {}) + explicitAlpha + redBlue,
          {{255, 0, 0, 0}, {0, 0, 255, 85}, {170, 0, 85, 170}, {85, 0, 170, 255}}},
-        {"DXT5 interpolated alpha", DdsHeader(4, 4, 1, 4, "DXT5", 0, {}) + alphaBits + redBlue,
+        {"DXT5 interpolated alpha",
+         DdsHeader(4, 4, 1, 4, "DXT5", 0, {}) + alphaBits + redBlue,
          {{255, 0, 0, 255}, {0, 0, 255, 0}, {170, 0, 85, 218}, {85, 0, 170, 36}}},
     };
     for (const DdsCase& c : cases) {
@@ -125,8 +129,7 @@ TEST(DdsDecoding, FourByFourBlocksGiveTheExpectedTexels) {
 
 TEST(DdsDecoding, UncompressedMasksAndStoredMips) {
     // 2x1 A8R8G8B8 then R5G6B5 and 8-bit luminance.
-    std::string argb = DdsHeader(2, 1, 1, 0x41, nullptr, 32,
-                                 {0xFF0000, 0xFF00, 0xFF, 0xFF000000u});
+    std::string argb = DdsHeader(2, 1, 1, 0x41, nullptr, 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000u});
     Put32(argb, 0x80102030);
     Put32(argb, 0xFFFFFFFF);
     DecodedImage image;
@@ -260,8 +263,7 @@ TEST_F(TextureFileTest, ResolvesWindowsPathsAndRefusesNonImages) {
     EXPECT_EQ(D3DXCreateTextureFromFile(device_, dir_.Path("text.png").c_str(), &texture),
               D3DXERR_INVALIDDATA);
     EXPECT_EQ(texture, nullptr);
-    EXPECT_EQ(D3DXCreateTextureFromFile(device_, dir_.Path("none.png").c_str(), &texture),
-              E_FAIL);
+    EXPECT_EQ(D3DXCreateTextureFromFile(device_, dir_.Path("none.png").c_str(), &texture), E_FAIL);
     EXPECT_EQ(D3DXCreateTextureFromFile(nullptr, "x", &texture), D3DERR_INVALIDCALL);
     setup_->Inject("CreateTexture", {D3DERR_OUTOFVIDEOMEMORY});
     EXPECT_EQ(D3DXCreateTextureFromFile(device_, dir_.Path("Skin.PNG").c_str(), &texture),

@@ -90,8 +90,9 @@ TEST_F(ModelTest, KeepsShapesTagsAndLinks) {
     ModelSource m = Triangle(2, 2);
     m.links = true;
     m.vertexLinks = {{1, 2}, {}, {3, 4, 5, 6}};
-    m.tags = {{"exactly_16_chars", {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1},
-                                    {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 8, 9, 10, 1}}}};
+    m.tags = {{"exactly_16_chars",
+               {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1},
+                {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 8, 9, 10, 1}}}};
     m.spheres = {{1, 2, 3, 4}};
     m.boxes = {{1, 2, 3, 4, 5, 6, 1, 0, 0, 0, 1, 0, 0, 0, 1}};
     std::string bytes = ModelFileBytes(m);
@@ -182,8 +183,7 @@ TEST_F(ModelTest, RefusesEveryTruncation) {
     const std::string whole = ModelFileBytes(m);
     for (size_t size = 0; size < whole.size(); ++size) {
         Model model;
-        ASSERT_EQ(model.Load(gpu_.Device(), Write(whole.substr(0, size)).c_str()), E_FAIL)
-            << size;
+        ASSERT_EQ(model.Load(gpu_.Device(), Write(whole.substr(0, size)).c_str()), E_FAIL) << size;
         ASSERT_EQ(model.IsLoaded(), 0u);
     }
     Model model;
@@ -213,9 +213,9 @@ TEST_F(ModelTest, DrawsAFrameWithItsBaseVertex) {
     ASSERT_EQ(Load(model, m), S_OK);
     gpu_.Journal().Clear();
     ASSERT_EQ(model.Draw(gpu_.Device(), 2), S_OK);
-    const std::vector<std::string> expected = {
-        "SetStreamSource(0, VB1, 32)", "SetVertexShader(0x112)", "SetIndices(IB1, 200)",
-        "DrawIndexedPrimitive(4, 0, 100, 0, 2)"};
+    const std::vector<std::string> expected = {"SetStreamSource(0, VB1, 32)",
+                                               "SetVertexShader(0x112)", "SetIndices(IB1, 200)",
+                                               "DrawIndexedPrimitive(4, 0, 100, 0, 2)"};
     EXPECT_EQ(gpu_.Journal().Texts(), expected);
     EXPECT_EQ(gpu_.Drawn<VertexPNT1>("DrawIndexedPrimitive")[5].x, 2.0f);
     // A frame past the last is clamped to it.
@@ -291,6 +291,35 @@ TEST_F(ModelTest, BoundingBoxOfAFrame) {
     Model empty;
     empty.GetBoundingBox(&lo, &hi, 0);
     EXPECT_EQ(hi, D3DXVECTOR3(9, 9, 9));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ModelOnTheDeviceObject, LoadsDrawsAndLogs) {
+    TempFolder dir;
+    ASSERT_TRUE(dir.Ok());
+    RecordingMirn3D gpu(2);
+    ASSERT_EQ(gpu.Created(), S_OK);
+    const std::string path = dir.Path("tri.upw");
+    ASSERT_EQ(WriteModelFile(path.c_str(), Triangle(2, 2)), S_OK);
+    Model* model = nullptr;
+    ASSERT_EQ(gpu.Object().LoadModel(path.c_str(), &model), S_OK);
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->IsLoaded(), 1u);
+    // The device object's PNT1 buffer holds 2 vertices: too few for 3.
+    EXPECT_EQ(model->DrawInterpolated(&gpu.Object(), 0, 1, 0.5f), D3DERR_INVALIDCALL);
+    delete model;
+    model = reinterpret_cast<Model*>(&gpu);
+    EXPECT_EQ(gpu.Object().LoadModel(dir.Path("none.upw").c_str(), &model), E_FAIL);
+    EXPECT_EQ(model, nullptr);
+
+    RecordingMirn3D roomy(8);
+    ASSERT_EQ(roomy.Object().LoadModel(path.c_str(), &model), S_OK);
+    EXPECT_EQ(model->DrawInterpolated(&roomy.Object(), 0, 1, 1.0f), S_OK);
+    EXPECT_EQ(roomy.Drawn<VertexPNT1>("DrawIndexedPrimitive")[0].x, 1.0f);
+    delete model;
 }
 
 }  // namespace

@@ -72,8 +72,8 @@ TEST(RayTests, SlabClipping) {
         float outT0, outT1;
     };
     const std::vector<Case> cases = {
-        {2, 4, 0, 10, 1, 2, 10},  {2, 4, 3, 10, 1, 3, 10},   {2, 40, 0, 10, 0, 0, 10},
-        {-2, -4, 0, 10, 1, 0, 2}, {-2, 4, 0, 10, 0, 0, 10},  {0, 1, 0, 10, 0, 0, 10},
+        {2, 4, 0, 10, 1, 2, 10},  {2, 4, 3, 10, 1, 3, 10},  {2, 40, 0, 10, 0, 0, 10},
+        {-2, -4, 0, 10, 1, 0, 2}, {-2, 4, 0, 10, 0, 0, 10}, {0, 1, 0, 10, 0, 0, 10},
         {0, 0, 0, 10, 1, 0, 10},  {0, -1, 0, 10, 1, 0, 10},
     };
     for (const Case& c : cases) {
@@ -100,8 +100,12 @@ TEST(RayTests, Boxes) {
         {"from inside", unit, {0, 0, 0}, {0, 0, 1}, 1, 1.0f},
         {"parallel outside the slab", unit, {2, 0, -5}, {0, 0, 1}, 0, 0},
         {"pointing away", unit, {0, 0, -5}, {0, 0, -1}, 0, 0},
-        {"turned box hit on its corner side", TurnedBox({0, 0, 0}, 1, 1, kPi / 4), {-5, 0, 0},
-         {1, 0, 0}, 1, 5.0f - std::sqrt(2.0f)},
+        {"turned box hit on its corner side",
+         TurnedBox({0, 0, 0}, 1, 1, kPi / 4),
+         {-5, 0, 0},
+         {1, 0, 0},
+         1,
+         5.0f - std::sqrt(2.0f)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,15 +147,23 @@ TEST(RayTests, OverlapsInThePlane) {
         {"apart", AxisBox({0, 0, 0}, {1, 1, 1}), 0.9f, {2, 0, 0}, 0},
         {"z ignored", AxisBox({0, 0, 0}, {1, 1, 1}), 0.5f, {0, 0, 50}, 1},
         {"near a corner", AxisBox({0, 0, 0}, {1, 1, 1}), 1.0f, {1.8f, 1.8f, 0}, 0},
-        {"turned box reaches further", TurnedBox({0, 0, 0}, 1, 1, kPi / 4), 0.5f, {1.8f, 0, 0},
-         1},
+        {"turned box reaches further", TurnedBox({0, 0, 0}, 1, 1, kPi / 4), 0.5f, {1.8f, 0, 0}, 1},
         {"turned the other way", TurnedBox({0, 0, 0}, 1, 1, -kPi / 4), 0.5f, {1.8f, 0, 0}, 1},
         {"long box turned a quarter", TurnedBox({0, 0, 0}, 3, 0.5f, kPi / 2), 0.5f, {0, 3, 0}, 1},
-        {"long box turned, off its side", TurnedBox({0, 0, 0}, 3, 0.5f, kPi / 2), 0.4f,
-         {3, 0, 0}, 0},
-        {"axis with rounding past 1", {{0, 0, 0}, {1, 1, 1}, {{1, 0, 0}, {0, 1.0000001f, 0}, {0, 0, 1}}},
-         0.5f, {0, 0, 0}, 1},
-        {"zero axis", {{0, 0, 0}, {1, 1, 1}, {{1, 0, 0}, {0, 0, 0}, {0, 0, 1}}}, 0.5f, {0, 0, 0},
+        {"long box turned, off its side",
+         TurnedBox({0, 0, 0}, 3, 0.5f, kPi / 2),
+         0.4f,
+         {3, 0, 0},
+         0},
+        {"axis with rounding past 1",
+         {{0, 0, 0}, {1, 1, 1}, {{1, 0, 0}, {0, 1.0000001f, 0}, {0, 0, 1}}},
+         0.5f,
+         {0, 0, 0},
+         1},
+        {"zero axis",
+         {{0, 0, 0}, {1, 1, 1}, {{1, 0, 0}, {0, 0, 0}, {0, 0, 1}}},
+         0.5f,
+         {0, 0, 0},
          1},
     };
     for (const Case& c : sphereBox) {
@@ -330,9 +342,12 @@ TEST_F(ScreenTest, SelectionPlanesBoundTheDraggedVolume) {
     // The half-size rectangle of a 90-degree view covers |x| <= d/2 * aspect, |y| <= d/2 at a
     // distance d from the eye.
     const std::vector<Case> cases = {
-        {"centre", {0, 0, 0}, true},           {"inside the corner", {6.5f, 4.9f, 0}, true},
-        {"right of it", {7, 0, 0}, false},     {"below it", {0, -5.1f, 0}, false},
-        {"before the near plane", {0, 0, -9.5f}, false}, {"beyond the far plane", {0, 0, 95}, false},
+        {"centre", {0, 0, 0}, true},
+        {"inside the corner", {6.5f, 4.9f, 0}, true},
+        {"right of it", {7, 0, 0}, false},
+        {"below it", {0, -5.1f, 0}, false},
+        {"before the near plane", {0, 0, -9.5f}, false},
+        {"beyond the far plane", {0, 0, 95}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -348,6 +363,26 @@ TEST_F(ScreenTest, SelectionPlanesBoundTheDraggedVolume) {
     const D3DXMATRIX inRect = At(0, 0, 0), outRect = At(0, 8, 0);
     EXPECT_EQ(sphere.IsVisible(&inRect, &planes), 1);
     EXPECT_EQ(sphere.IsVisible(&outRect, &planes), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScreenRayOnTheDeviceObject, UsesTheDevicesViewportAndTransforms) {
+    RecordingMirn3D gpu;
+    ASSERT_EQ(gpu.Created(), S_OK);
+    Camera camera(0, 0, -10, 0, 0, 0, 1, 1.0f, 100.0f, 10.0f, kPi / 4, 640.0f / 480.0f, 0);
+    gpu.Device()->SetTransform(D3DTS_VIEW, &camera.GetView());
+    gpu.Device()->SetTransform(D3DTS_PROJECTION, &camera.GetProjection());
+    D3DXVECTOR3 origin, direction;
+    gpu.Object().ScreenToRay(&camera, 320, 240, &origin, &direction);
+    EXPECT_EQ(origin, D3DXVECTOR3(0, 0, -10));
+    EXPECT_NEAR(direction.x, 0.0f, 1e-4f);
+    EXPECT_GT(direction.z, 0.0f);
+    ClipPlaneSet planes;
+    gpu.Object().BuildSelectionPlanes(&camera, 300, 200, 340, 280, &planes);
+    EXPECT_EQ(planes.GetCount(), 6u);
 }
 
 }  // namespace

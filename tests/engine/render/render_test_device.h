@@ -34,10 +34,9 @@ public:
     // A dynamic buffer of capacity vertices (kept for the device's lifetime).
     DynamicVertexBuffer Buffer(uint32_t fvf, uint32_t capacity) {
         IDirect3DVertexBuffer8* vb = nullptr;
-        if (capacity != 0 &&
-            SUCCEEDED(device_->CreateVertexBuffer(capacity * kDynamicVertexStride,
-                                                  D3DUSAGE_WRITEONLY, fvf, D3DPOOL_SYSTEMMEM,
-                                                  &vb))) {
+        if (capacity != 0 && SUCCEEDED(device_->CreateVertexBuffer(capacity * kDynamicVertexStride,
+                                                                   D3DUSAGE_WRITEONLY, fvf,
+                                                                   D3DPOOL_SYSTEMMEM, &vb))) {
             buffers_.push_back(vb);
         }
         return DynamicVertexBuffer{device_, vb, vb != nullptr ? capacity : 0, fvf};
@@ -59,4 +58,41 @@ private:
     std::shared_ptr<RecordingSetup> setup_;
     RecordingDevice* device_ = nullptr;
     std::vector<IDirect3DVertexBuffer8*> buffers_;
+};
+
+#include "engine/render/mirn3d.h"
+
+// The device object on the recording device, created windowed 640 by 480 with the given buffer
+// capacities and no log.
+class RecordingMirn3D {
+public:
+    explicit RecordingMirn3D(uint32_t pnt1 = 64, uint32_t pct2 = 64, uint32_t prc2t1 = 64) {
+        setup_ = std::make_shared<RecordingSetup>();
+        device_.SetDirect3DCreator(
+            [this](uint32_t) -> IDirect3D8* { return CreateRecordingDirect3D(setup_); });
+        created_ =
+            device_.Create(nullptr, 640, 480, 32, 0, 0, 0, pnt1, pct2, prc2t1, nullptr, 0, 0);
+        setup_->journal->Clear();
+    }
+    HRESULT Created() const { return created_; }
+    Mirn3D& Object() { return device_; }
+    IDirect3DDevice8* Device() { return device_.GetDevice(); }
+    RecordingSetup& Setup() { return *setup_; }
+    RecordingJournal& Journal() { return *setup_->journal; }
+
+    template <class Vertex>
+    std::vector<Vertex> Drawn(const char* call) {
+        const RecordedCall* last = Journal().Last(call);
+        std::vector<Vertex> out;
+        if (last != nullptr) {
+            out.resize(last->vertices.size() / sizeof(Vertex));
+            std::memcpy(out.data(), last->vertices.data(), out.size() * sizeof(Vertex));
+        }
+        return out;
+    }
+
+private:
+    std::shared_ptr<RecordingSetup> setup_;
+    Mirn3D device_;
+    HRESULT created_ = E_FAIL;
 };
