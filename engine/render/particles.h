@@ -3,10 +3,10 @@
 #include <cstdint>
 
 #include "engine/core/ptr_list.h"
+#include "engine/render/dynamic_vertices.h"
 #include "platform/d3dx/d3dx_types.h"
 #include "platform/result.h"
 
-class Mirn3D;
 class Camera;
 class ParticleAffector;
 
@@ -54,9 +54,13 @@ public:
     void Update(const double* dt);
     // All live particles as quads of width by height times their size, facing the camera,
     // through the PCT2 buffer with whatever texture and states the caller set.
-    HRESULT Render(Mirn3D* device, float width, float height, const Camera* camera) const;
+    // Results: D3DERR_INVALIDCALL without a camera or with a buffer of fewer than 6 vertices
+    // (more particles than one filling holds are drawn a filling at a time), the failing Lock's
+    // or draw's result, else the last draw's result; 0 with no live particle.
+    HRESULT Render(const DynamicVertexBuffer& pct2, float width, float height,
+                   const Camera* camera) const;
     // The same for a camera orientation given directly.
-    HRESULT RenderFacing(Mirn3D* device, float width, float height,
+    HRESULT RenderFacing(const DynamicVertexBuffer& pct2, float width, float height,
                          const D3DXQUATERNION& cameraOrientation) const;
 
     // Links both ways (a pair linked twice is applied twice).

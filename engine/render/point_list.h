@@ -3,9 +3,8 @@
 #include <cstdint>
 
 #include "engine/core/vector_helpers.h"
+#include "engine/render/dynamic_vertices.h"
 #include "platform/result.h"
-
-class Mirn3D;
 
 // The drawn polyline of a connection, fuze or rubber band: a growable array of points and a
 // closed flag that joins the last point to the first (a belt's loop).
@@ -32,6 +31,11 @@ public:
     uint32_t IsClosed() const { return m_bClosed; }
     void SetClosed(uint32_t closed) { m_bClosed = closed; }
 
+    // Draws the polyline as a flat ribbon of the width that faces the eye, the texture running
+    // along it by length (u is the distance from the first point), through the PCT2 buffer.
+    // D3DERR_INVALIDCALL for fewer than 2 points or a buffer of fewer than 4 vertices.
+    HRESULT RenderStrip(const DynamicVertexBuffer& pct2, const D3DXVECTOR3* eye, float width,
+                        uint32_t colour) const;
     // The smallest squared distance from (x, y) to the segments, in x and y only; the largest
     // float when there is no segment.
     float DistanceToPoint(float x, float y) const;

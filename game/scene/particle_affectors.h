@@ -3,8 +3,7 @@
 #include <cstdint>
 
 #include "engine/render/particles.h"
-
-class EmitterCone;
+#include "game/scene/emitter_cone.h"
 
 // The pull of the game's particle gravity (a ParticleFadeAffector rate), downwards in y. It is
 // visual only and stronger than the physics world's 9.81.
@@ -94,4 +93,16 @@ public:
 
 private:
     const EmitterCone* m_pCone = nullptr;
+};
+
+// The field of a windmill or bellows: its cone and the affector that blows particles (candle
+// flames) along it. A wind tag holds one; deleting the pair unlinks the affector from every
+// emitter it was added to.
+struct WindPair {
+    WindPair() { affector.SetCone(&cone); }
+    WindPair(const WindPair&) = delete;
+    WindPair& operator=(const WindPair&) = delete;
+
+    EmitterCone cone;
+    BounceAffector affector;
 };

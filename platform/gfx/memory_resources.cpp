@@ -127,6 +127,12 @@ HRESULT MemoryIndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc) {
 
 // ---- texture ----
 
+MemoryTexture::~MemoryTexture() {
+    if (backend_.forget != nullptr) {
+        backend_.forget(backend_.owner, this);
+    }
+}
+
 bool MemoryTexture::FormatSupported(D3DFORMAT format) {
     return D3DFormatBytesPerPixel(format) != 0 || IsCompressed(format);
 }

@@ -88,8 +88,19 @@ public:
     D3DFORMAT Format() const { return format_; }
     uint64_t Version() const { return version_; }
 
+    // A device's own copy of the texture (an OpenGL texture name). When the texture goes first,
+    // its destructor tells the owner through forget; when the owner goes first it clears this.
+    struct BackendCopy {
+        void* owner = nullptr;
+        uint32_t handle = 0;
+        uint64_t version = ~0ull;
+        void (*forget)(void* owner, MemoryTexture* texture) = nullptr;
+    };
+    BackendCopy& Backend() { return backend_; }
+
 protected:
     MemoryTexture() = default;
+    ~MemoryTexture() override;
     bool Init(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, D3DFORMAT format,
               D3DPOOL pool);
 
@@ -101,4 +112,5 @@ private:
     uint32_t lod_ = 0;
     uint64_t version_ = 0;
     std::vector<uint8_t> locked_;  // per level: 1 while locked
+    BackendCopy backend_;
 };

@@ -64,12 +64,12 @@ bool PlatformWildcardMatch(std::string_view mask, std::string_view name) {
     size_t starMask = std::string_view::npos;
     size_t starName = 0;
     while (n < name.size()) {
-        if (m < mask.size() && (mask[m] == '?' || SameLetter(mask[m], name[n]))) {
-            ++m;
-            ++n;
-        } else if (m < mask.size() && mask[m] == '*') {
+        if (m < mask.size() && mask[m] == '*') {
             starMask = m++;
             starName = n;
+        } else if (m < mask.size() && (mask[m] == '?' || SameLetter(mask[m], name[n]))) {
+            ++m;
+            ++n;
         } else if (starMask != std::string_view::npos) {
             m = starMask + 1;
             n = ++starName;

@@ -179,6 +179,13 @@ void PlatformWindow::GetClientSize(int* width, int* height) const {
     }
 }
 
+RECT PlatformWindow::GetClientRect() const {
+    int w = 0;
+    int h = 0;
+    GetClientSize(&w, &h);
+    return RECT{0, 0, w, h};
+}
+
 void PlatformWindow::SetPosition(int x, int y) {
     m_desc.x = x;
     m_desc.y = y;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/result.h"
+#include "platform/win/geometry.h"
 
 struct SDL_Window;
 class PlatformWindow;
@@ -67,6 +68,8 @@ public:
     uint32_t Style() const;
     void SetClientSize(int width, int height);
     void GetClientSize(int* width, int* height) const;
+    // (0, 0, width, height) of the client area.
+    RECT GetClientRect() const;
     void SetPosition(int x, int y);
     void GetPosition(int* x, int* y) const;
     HRESULT SetFullscreen(bool fullscreen);

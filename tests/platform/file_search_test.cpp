@@ -70,7 +70,8 @@ TEST_F(FileSearch, WildcardsTable) {
         {"?.pwl", "xy.pwl", false}, {"*", "", true},
         {"*.*", "readme", true},    {"a*b*c", "aXbYc", true},
         {"a*b*c", "aXbY", false},   {"*\xC9*", "caf\xE9", true},
-        {"", "x", false},
+        {"", "x", false},           {"*", "*x", true},
+        {"a*", "a*b", true},        {"*a", "*b", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PlatformWildcardMatch(c.mask, c.name), c.match) << c.mask << " " << c.name;

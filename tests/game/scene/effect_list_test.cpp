@@ -272,3 +272,24 @@ TEST(EffectList, EntryEmittersUnlinkFromSharedAffectors) {
     // The list's end deleted the emitter, which left the long-lived affector.
     EXPECT_EQ(gravity.GetEmitters().GetCount(), 0u);
 }
+
+TEST(WindPair, BlowsFlamesUntilItGoes) {
+    ParticleConeEmitter flame;
+    ASSERT_EQ(flame.Init(4, 1), S_OK);
+    flame.SetRate(100.0f);
+    flame.SetSpeed(0.0f);
+    flame.SetLifeTime(10.0f);
+    {
+        WindPair wind;
+        EXPECT_EQ(wind.affector.GetCone(), &wind.cone);
+        const float k = wind.cone.GetApex().x;
+        wind.cone.SetOrigin(D3DXVECTOR3(-k - 0.5f, 0, 0));  // the flame 0.5 down the axis
+        flame.AddAffector(&wind.affector);
+        const double dt = 0.01;
+        flame.Update(&dt);
+        EXPECT_NEAR(flame.GetParticles()[0].velocity.x, 0.75f, 1e-5f);
+    }
+    EXPECT_EQ(flame.GetAffectors().GetCount(), 0u);
+    const double dt = 0.01;
+    flame.Update(&dt);
+}
