@@ -6,28 +6,10 @@
 #include <thread>
 
 #include "engine/sound/mirn_sound.h"
-#include "engine/sound/ogg_encoder.h"
 #include "platform/sound/mixer.h"
 #include "tests/engine/sound/sound_test_util.h"
 
 namespace {
-
-// A sine clip of the given length encoded as Ogg Vorbis into a file.
-std::string WriteOgg(const TempFolder& folder, const std::string& name, uint32_t frames,
-                     uint16_t channels = 1, uint32_t rate = 22050, double amplitude = 12000.0) {
-    std::vector<int16_t> pcm(static_cast<size_t>(frames) * channels);
-    for (uint32_t i = 0; i < frames; ++i) {
-        const double v = amplitude * std::sin(2.0 * M_PI * 441.0 * i / rate);
-        for (uint16_t c = 0; c < channels; ++c) {
-            pcm[static_cast<size_t>(i) * channels + c] = static_cast<int16_t>(std::lround(v));
-        }
-    }
-    std::vector<uint8_t> ogg;
-    EXPECT_EQ(EncodeOggVorbis(pcm.data(), frames, channels, rate, 0.4f, ogg), S_OK);
-    const std::string path = folder.Path(name);
-    WriteBytes(path, std::string(ogg.begin(), ogg.end()));
-    return path;
-}
 
 class MusicStreamTest : public ::testing::Test {
 protected:
@@ -76,8 +58,8 @@ TEST_F(MusicStreamTest, SegmentsAreWholeFrames) {
     const Row rows[] = {
         {22050, 1, 1, 1470, 44100}, {11025, 1, 1, 736, 22080}, {44100, 2, 2, 11760, 11760 * 30}};
     for (const Row& row : rows) {
-        const std::string path =
-            WriteOgg(folder, "s" + std::to_string(row.rate) + ".ogg", 2000, row.channels, row.rate);
+        const std::string path = WriteOggSine(folder, "s" + std::to_string(row.rate) + ".ogg", 2000,
+                                              row.channels, row.rate);
         MusicStream stream;
         ASSERT_EQ(stream.Open(sound.GetDevice(), 0, path.c_str(), row.seconds, 30), 0);
         EXPECT_EQ(stream.GetSegmentBytes(), row.segment) << row.rate;
@@ -90,7 +72,7 @@ TEST_F(MusicStreamTest, SegmentsAreWholeFrames) {
 }
 
 TEST_F(MusicStreamTest, ShortClipIsHeardOnceThenStopsAfterABufferOfNotifications) {
-    const std::string path = WriteOgg(folder, "clip.ogg", 5512);  // a quarter second
+    const std::string path = WriteOggSine(folder, "clip.ogg", 5512);  // a quarter second
     MusicStream stream;
     ASSERT_EQ(stream.Open(sound.GetDevice(), 0, path.c_str(), 1, 30), 0);
     for (int round = 0; round < 2; ++round) {
@@ -109,7 +91,7 @@ TEST_F(MusicStreamTest, ShortClipIsHeardOnceThenStopsAfterABufferOfNotifications
 }
 
 TEST_F(MusicStreamTest, LoopingStreamCrossesTheEndWithoutAGap) {
-    const std::string path = WriteOgg(folder, "loop.ogg", 6615);  // 0.3 s
+    const std::string path = WriteOggSine(folder, "loop.ogg", 6615);  // 0.3 s
     MusicStream stream;
     ASSERT_EQ(stream.Open(sound.GetDevice(), 0, path.c_str(), 1, 30), 0);
     ASSERT_EQ(stream.Play(1), 0);
@@ -132,7 +114,7 @@ TEST_F(MusicStreamTest, LoopingStreamCrossesTheEndWithoutAGap) {
 }
 
 TEST_F(MusicStreamTest, PlayWhilePlayingRestartsFromTheStart) {
-    const std::string path = WriteOgg(folder, "long.ogg", 44100);
+    const std::string path = WriteOggSine(folder, "long.ogg", 44100);
     MusicStream stream;
     ASSERT_EQ(stream.Open(sound.GetDevice(), 0, path.c_str(), 1, 30), 0);
     ASSERT_EQ(stream.Play(0), 0);
@@ -145,7 +127,7 @@ TEST_F(MusicStreamTest, PlayWhilePlayingRestartsFromTheStart) {
 }
 
 TEST_F(MusicStreamTest, StopReplayAndCloseWhileTheThreadRuns) {
-    const std::string path = WriteOgg(folder, "busy.ogg", 22050);
+    const std::string path = WriteOggSine(folder, "busy.ogg", 22050);
     MusicStream stream;
     for (int round = 0; round < 10; ++round) {
         ASSERT_EQ(stream.Open(sound.GetDevice(), 0, path.c_str(), 1, 30), 0);
@@ -174,7 +156,7 @@ TEST_F(MusicStreamTest, StopReplayAndCloseWhileTheThreadRuns) {
 }
 
 TEST_F(MusicStreamTest, EmptyLoopingFileEndsInsteadOfSpinning) {
-    const std::string path = WriteOgg(folder, "empty.ogg", 0);
+    const std::string path = WriteOggSine(folder, "empty.ogg", 0);
     MusicStream stream;
     ASSERT_EQ(stream.Open(sound.GetDevice(), 0, path.c_str(), 1, 30), 0);
     ASSERT_EQ(stream.Play(1), 0);
@@ -195,9 +177,9 @@ TEST_F(MusicStreamTest, FailuresAreResults) {
     WriteBytes(junk, std::string(5000, 'x'));
     EXPECT_LT(stream.Open(sound.GetDevice(), 0, junk.c_str(), 1, 30), 0);
     EXPECT_EQ(stream.GetBuffer(), nullptr);
-    const std::string surround = WriteOgg(folder, "six.ogg", 1000, 3);
+    const std::string surround = WriteOggSine(folder, "six.ogg", 1000, 3);
     EXPECT_EQ(stream.Open(sound.GetDevice(), 0, surround.c_str(), 1, 30), DSERR_BADFORMAT);
-    const std::string fine = WriteOgg(folder, "fine.ogg", 1000);
+    const std::string fine = WriteOggSine(folder, "fine.ogg", 1000);
     EXPECT_EQ(stream.Open(sound.GetDevice(), 0, fine.c_str(), 1, 0), DSERR_INVALIDPARAM);
     InjectSoundFault(SoundFault::QueryNotify);
     EXPECT_EQ(stream.Open(sound.GetDevice(), 0, fine.c_str(), 1, 30), DSERR_NOINTERFACE);

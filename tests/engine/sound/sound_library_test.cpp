@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <thread>
 
-#include "engine/sound/ogg_encoder.h"
 #include "platform/sound/mixer.h"
 #include "tests/engine/sound/sound_test_util.h"
 
@@ -29,27 +28,13 @@ std::string Quoted(const std::string& key, const std::string& value) {
     return key + " = \"" + value + "\"";
 }
 
-std::string WriteOggSine(const TempFolder& folder, const std::string& name, uint32_t frames,
-                         double hz, double amplitude) {
-    std::vector<int16_t> pcm(frames);
-    for (uint32_t i = 0; i < frames; ++i) {
-        pcm[i] =
-            static_cast<int16_t>(std::lround(amplitude * std::sin(2.0 * M_PI * hz * i / 22050)));
-    }
-    std::vector<uint8_t> ogg;
-    EXPECT_EQ(EncodeOggVorbis(pcm.data(), frames, 1, 22050, 0.5f, ogg), S_OK);
-    const std::string path = folder.Path(name);
-    WriteBytes(path, std::string(ogg.begin(), ogg.end()));
-    return path;
-}
-
 class SoundLibraryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(folder.Ok());
         wav = folder.Path("fx.wav");
         WriteBytes(wav, Wav16(ConstantData16(200, 1, 10000)));
-        ogg = WriteOggSine(folder, "theme.ogg", 4410, 441.0, 8000.0);
+        ogg = WriteOggSine(folder, "theme.ogg", 4410, 1, 22050, 441.0, 8000.0);
         ASSERT_EQ(manager.Init(1, nullptr, 0, 2, 22050, 16, &log.log), 1);
         ASSERT_EQ(library.Init(&manager), 0);
         library.SetEnabled(1);
@@ -221,7 +206,8 @@ TEST_F(SoundLibraryTest, SlotsAndBusyFlags) {
     library.StopAll();
     EXPECT_EQ(m->IsPlaying(0), 1) << "stopping all slots leaves the busy flags";
     EXPECT_EQ(m->IsPlaying(2), 1);
-    EXPECT_TRUE(std::all_of(Mix(10).begin(), Mix(10).end(), [](int16_t v) { return v == 0; }));
+    const std::vector<int16_t> quiet = Mix(10);
+    EXPECT_TRUE(std::all_of(quiet.begin(), quiet.end(), [](int16_t v) { return v == 0; }));
     EXPECT_EQ(m->IsPlaying(-1), 0);
     EXPECT_EQ(m->IsPlaying(3), 0);
     EXPECT_EQ(m->Play(3), -1) << "a slot outside the set does nothing";
@@ -270,7 +256,7 @@ TEST(SoundLibraryDiskAudio, EffectsAndThemeAreInTheOutputFile) {
     const std::string a = folder.Path("a.wav"), b = folder.Path("b.wav");
     WriteBytes(a, Wav16(SineData(6615, 1, 22050, 882.0, 16000.0)));
     WriteBytes(b, Wav16(SineData(6615, 1, 22050, 1323.0, 16000.0)));
-    const std::string theme = WriteOggSine(folder, "theme.ogg", 8820, 220.5, 8000.0);
+    const std::string theme = WriteOggSine(folder, "theme.ogg", 8820, 1, 22050, 220.5, 8000.0);
     const std::string script = folder.Path("soundfx.vsc");
     WriteBytes(script,
                Script({{"FX_A", {Quoted("Type", "MIRNSOUND_SOUND_2D"), Quoted("File", a)}},
