@@ -6,9 +6,11 @@
 #include "engine/core/ptr_list.h"
 #include "engine/render/dynamic_vertices.h"
 #include "platform/d3dx/d3dx_matrix_stack.h"
+#include "platform/d3dx/d3dx_types.h"
 #include "platform/gfx/d3d8.h"
 
 class Camera;
+class ClipPlaneSet;
 class CProto;
 class FontMetrics;
 class Model;
@@ -89,6 +91,13 @@ public:
     HRESULT LoadTexture(const char* file, IDirect3DTexture8** texture);
     HRESULT LoadFont(const char* file, FontMetrics** font);
     HRESULT LoadModel(const char* file, Model** model);
+
+    // The mouse ray and the rubber-band volume from the current viewport, PROJECTION and VIEW
+    // (engine/render/ray_tests.h).
+    void ScreenToRay(const Camera* camera, int32_t x, int32_t y, D3DXVECTOR3* origin,
+                     D3DXVECTOR3* direction) const;
+    void BuildSelectionPlanes(const Camera* camera, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                              ClipPlaneSet* planes) const;
 
     IDirect3DDevice8* GetDevice() const { return m_pDevice; }
     ID3DXMatrixStack* GetMatrixStack() const { return m_pMatrixStack; }
