@@ -29,6 +29,24 @@ constexpr DeviceTexts kMouseTexts = {"Create mouse device failed",
 
 }  // namespace
 
+// The log lines of a device's reads in a poll.
+struct MirnMiniInput::ReadTexts {
+    const char* dataFailed;
+    const char* overflow;
+    const char* stateFailed;
+};
+
+namespace {
+
+constexpr MirnMiniInput::ReadTexts kKeyboardRead = {
+    "MirnMiniInput: Get keyboard data failed (%08X).", "MirnMiniInput: Keyboard buffer overflow.",
+    "MirnMiniInput: Get keyboard state failed (%08X)."};
+constexpr MirnMiniInput::ReadTexts kMouseRead = {"MirnMiniInput: Get mouse data failed (%08X).",
+                                                 "MirnMiniInput: Mouse buffer overflow.",
+                                                 "MirnMiniInput: Get mouse state failed (%08X)."};
+
+}  // namespace
+
 MirnMiniInput::MirnMiniInput() = default;
 
 MirnMiniInput::~MirnMiniInput() {
@@ -145,18 +163,36 @@ void MirnMiniInput::NoteReadFailure(HRESULT result) {
     }
 }
 
+void MirnMiniInput::LogCode(const char* format, HRESULT result) const {
+    if (m_pLog != nullptr) {
+        m_pLog->Log(kLogError, format, static_cast<uint32_t>(result));
+    }
+}
+
+uint32_t MirnMiniInput::Fetch(InputDevice* device, const ReadTexts& texts, InputRecord* records,
+                              bool* overflow) {
+    uint32_t count = kBufferRecords;
+    const HRESULT hr = device->GetDeviceData(records, &count);
+    *overflow = hr == DI_BUFFEROVERFLOW;
+    if (FAILED(hr)) {
+        LogCode(texts.dataFailed, hr);
+        NoteReadFailure(hr);
+        return 0;
+    }
+    return count;
+}
+
+void MirnMiniInput::DiscardAfterOverflow(InputDevice* device, const ReadTexts& texts) {
+    if (m_pLog != nullptr) {
+        m_pLog->Log(kLogError, "%s", texts.overflow);
+    }
+    device->Flush();
+}
+
 void MirnMiniInput::ReadKeyboard(double now) {
     InputRecord records[kBufferRecords];
-    uint32_t count = kBufferRecords;
-    const HRESULT hr = m_pKeyboard->GetDeviceData(records, &count);
-    if (FAILED(hr)) {
-        if (m_pLog != nullptr) {
-            m_pLog->Log(kLogError, "MirnMiniInput: Get keyboard data failed (%08X).",
-                        static_cast<uint32_t>(hr));
-        }
-        NoteReadFailure(hr);
-        count = 0;
-    }
+    bool overflow = false;
+    const uint32_t count = Fetch(m_pKeyboard.get(), kKeyboardRead, records, &overflow);
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t key = records[i].offset;
         const bool pressed = (records[i].data & kDownBit) != 0;
@@ -168,19 +204,13 @@ void MirnMiniInput::ReadKeyboard(double now) {
             QueueCharacters(key);
         }
     }
-    if (hr == DI_BUFFEROVERFLOW) {
-        if (m_pLog != nullptr) {
-            m_pLog->Log(kLogError, "MirnMiniInput: Keyboard buffer overflow.");
-        }
-        m_pKeyboard->Flush();
+    if (overflow) {
+        DiscardAfterOverflow(m_pKeyboard.get(), kKeyboardRead);
     }
     const HRESULT state = m_pKeyboard->GetKeyboardState(m_keys);
     if (FAILED(state)) {
         std::memset(m_keys, 0, sizeof(m_keys));
-        if (m_pLog != nullptr) {
-            m_pLog->Log(kLogError, "MirnMiniInput: Get keyboard state failed (%08X).",
-                        static_cast<uint32_t>(state));
-        }
+        LogCode(kKeyboardRead.stateFailed, state);
     }
 }
 
@@ -232,32 +262,18 @@ void MirnMiniInput::QueueMouseRecord(const InputRecord& record, double now) {
 
 void MirnMiniInput::ReadMouse(double now) {
     InputRecord records[kBufferRecords];
-    uint32_t count = kBufferRecords;
-    const HRESULT hr = m_pMouse->GetDeviceData(records, &count);
-    if (FAILED(hr)) {
-        if (m_pLog != nullptr) {
-            m_pLog->Log(kLogError, "MirnMiniInput: Get mouse data failed (%08X).",
-                        static_cast<uint32_t>(hr));
-        }
-        NoteReadFailure(hr);
-        count = 0;
-    }
+    bool overflow = false;
+    const uint32_t count = Fetch(m_pMouse.get(), kMouseRead, records, &overflow);
     for (uint32_t i = 0; i < count; ++i) {
         QueueMouseRecord(records[i], now);
     }
-    if (hr == DI_BUFFEROVERFLOW) {
-        if (m_pLog != nullptr) {
-            m_pLog->Log(kLogError, "MirnMiniInput: Mouse buffer overflow.");
-        }
-        m_pMouse->Flush();
+    if (overflow) {
+        DiscardAfterOverflow(m_pMouse.get(), kMouseRead);
     }
     const HRESULT state = m_pMouse->GetMouseState(&m_mouse);
     if (FAILED(state)) {
         m_mouse = InputMouseState{};
-        if (m_pLog != nullptr) {
-            m_pLog->Log(kLogError, "MirnMiniInput: Get mouse state failed (%08X).",
-                        static_cast<uint32_t>(state));
-        }
+        LogCode(kMouseRead.stateFailed, state);
     }
 }
 

@@ -66,6 +66,8 @@ public:
     // The events of the last poll, head to tail (items are GuiEvent words, see ToGuiEvent).
     const PairList& Events() const { return m_events; }
 
+    struct ReadTexts;
+
 private:
     void Queue(uint32_t type, uint32_t param);
     void QueueCharacters(uint32_t key);
@@ -73,6 +75,10 @@ private:
     void UnacquireDevices();
     bool CreateDevice(InputDeviceType type, std::unique_ptr<InputDevice>* device);
     void NoteReadFailure(HRESULT result);
+    void LogCode(const char* format, HRESULT result) const;
+    uint32_t Fetch(InputDevice* device, const ReadTexts& texts, InputRecord* records,
+                   bool* overflow);
+    void DiscardAfterOverflow(InputDevice* device, const ReadTexts& texts);
     void ReadKeyboard(double now);
     void AutoRepeat(double now);
     void ReadMouse(double now);

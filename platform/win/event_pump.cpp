@@ -15,8 +15,9 @@ namespace {
 
 PlatformInputSink g_sink = nullptr;
 
-// SDL's buttons left, middle, right, X1 as the engine's 0 (left), 2 (middle), 1 (right), 3.
-int ButtonFromSdl(uint8_t button) {
+}  // namespace
+
+int PlatformButtonFromSdl(int button) {
     switch (button) {
         case SDL_BUTTON_LEFT:
             return 0;
@@ -30,6 +31,8 @@ int ButtonFromSdl(uint8_t button) {
             return -1;
     }
 }
+
+namespace {
 
 bool FromSdlWindowEvent(const SDL_WindowEvent& w, PlatformEvent* out) {
     out->windowId = w.windowID;
@@ -59,7 +62,7 @@ bool FromSdlWindowEvent(const SDL_WindowEvent& w, PlatformEvent* out) {
 }
 
 bool FromSdlMouseButton(const SDL_MouseButtonEvent& b, PlatformEvent* out) {
-    const int button = ButtonFromSdl(b.button);
+    const int button = PlatformButtonFromSdl(b.button);
     if (button < 0) {
         return false;
     }
@@ -132,9 +135,12 @@ void RouteToWindow(PlatformWindow* window, const PlatformEvent& event) {
             break;
         case PlatformEventType::Moved:
             // A move is one modal size-move loop: the frame after it gets no elapsed time.
+            // A drag reports many moves; a pair still waiting covers the later ones.
             window->NoteMoved(event.x, event.y);
-            PlatformPostMessage(window, WM_ENTERSIZEMOVE, 0, 0);
-            PlatformPostMessage(window, WM_EXITSIZEMOVE, 0, 0);
+            if (!PlatformIsMessageQueued(window, WM_EXITSIZEMOVE)) {
+                PlatformPostMessage(window, WM_ENTERSIZEMOVE, 0, 0);
+                PlatformPostMessage(window, WM_EXITSIZEMOVE, 0, 0);
+            }
             break;
         case PlatformEventType::Resized:
             window->NoteResized(event.x, event.y);
@@ -146,9 +152,13 @@ void RouteToWindow(PlatformWindow* window, const PlatformEvent& event) {
             window->SetActive(false);
             break;
         case PlatformEventType::MouseMove:
+            // The loop takes one message per frame while the mouse reports many moves per
+            // frame: one waiting cursor request is enough.
             PlatformNoteCursorPos(event.x, event.y);
-            PlatformPostMessage(window, WM_SETCURSOR, 0,
-                                static_cast<LPARAM>(HTCLIENT | (WM_MOUSEMOVE << 16)));
+            if (!PlatformIsMessageQueued(window, WM_SETCURSOR)) {
+                PlatformPostMessage(window, WM_SETCURSOR, 0,
+                                    static_cast<LPARAM>(HTCLIENT | (WM_MOUSEMOVE << 16)));
+            }
             break;
         case PlatformEventType::MouseButtonDown:
         case PlatformEventType::MouseButtonUp:

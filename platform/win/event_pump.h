@@ -13,3 +13,7 @@ void PlatformSetInputSink(PlatformInputSink sink);
 
 // Routes one event as the pump would (tests and the tape use it).
 void PlatformRouteEvent(const PlatformEvent& event);
+
+// The engine's button number (0 left, 1 right, 2 middle, 3 first extra) of SDL's button number
+// (1 left, 2 middle, 3 right, 4 first extra); -1 for buttons the engine does not know.
+int PlatformButtonFromSdl(int sdlButton);

@@ -45,6 +45,14 @@ void PlatformPostMessage(PlatformWindow* window, uint32_t message, WPARAM wParam
     queue.posted.push_back(PlatformMsg{window, message, wParam, lParam});
 }
 
+bool PlatformIsMessageQueued(const PlatformWindow* window, uint32_t message) {
+    Queue& queue = TheQueue();
+    const std::lock_guard<std::mutex> lock(queue.mutex);
+    return std::any_of(queue.posted.begin(), queue.posted.end(), [&](const PlatformMsg& m) {
+        return m.window == window && m.message == message;
+    });
+}
+
 void PlatformPostQuitMessage(int exitCode) {
     Queue& queue = TheQueue();
     const std::lock_guard<std::mutex> lock(queue.mutex);

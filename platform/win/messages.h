@@ -40,6 +40,9 @@ bool PlatformPeekMessage(PlatformMsg* msg);
 // Queues a message for a window. Safe from any thread.
 void PlatformPostMessage(PlatformWindow* window, uint32_t message, WPARAM wParam, LPARAM lParam);
 
+// Whether a message with this number waits in the queue for the window.
+bool PlatformIsMessageQueued(const PlatformWindow* window, uint32_t message);
+
 // Asks the queue to deliver WM_QUIT with this exit value.
 void PlatformPostQuitMessage(int exitCode);
 

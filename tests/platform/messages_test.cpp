@@ -1,5 +1,7 @@
 #include <vector>
 
+#include "platform/win/event_pump.h"
+
 #include "tests/platform/headless_fixture.h"
 
 namespace {
@@ -35,7 +37,7 @@ TEST_F(MessageQueue, CloseFromTheTapeGivesOneDestroyWhenItsTimeComes) {
 }
 
 TEST_F(MessageQueue, MoveGivesAnEnterExitSizeMovePair) {
-    tape.Move(0.0, 40, 30);
+    tape.Move(0.0, 20, 10).Move(0.0, 40, 30);
     EXPECT_EQ(Drain(), (std::vector<uint32_t>{WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE}));
     int x = 0;
     int y = 0;
@@ -73,7 +75,7 @@ TEST_F(MessageQueue, DispatchCallsTheWindowProcedure) {
 }
 
 TEST_F(MessageQueue, MouseMovesAskForTheCursorAndFocusSetsActivity) {
-    tape.MouseMove(0.0, 10, 20).Focus(0.0, false);
+    tape.MouseMove(0.0, 5, 5).MouseMove(0.0, 10, 20).Focus(0.0, false);
     EXPECT_EQ(Drain(), std::vector<uint32_t>{WM_SETCURSOR});
     EXPECT_FALSE(window.IsActive());
     int x = 0;
@@ -87,6 +89,14 @@ TEST_F(MessageQueue, DestroyedWindowLosesItsQueuedMessages) {
     PlatformPostMessage(&window, WM_SETCURSOR, 0, 0);
     window.Destroy();
     EXPECT_TRUE(Drain().empty());
+}
+
+TEST(SdlButtons, LeftRightMiddleAndFirstExtraAreZeroToThree) {
+    EXPECT_EQ(PlatformButtonFromSdl(1), 0);
+    EXPECT_EQ(PlatformButtonFromSdl(3), 1);
+    EXPECT_EQ(PlatformButtonFromSdl(2), 2);
+    EXPECT_EQ(PlatformButtonFromSdl(4), 3);
+    EXPECT_EQ(PlatformButtonFromSdl(5), -1);
 }
 
 TEST(Cursor, ShowsOnlyWithANonNegativeCountAndTheArrow) {

@@ -223,7 +223,12 @@ TEST_F(MiniInput, WindowLeftAndEnteredBetweenTwoPollsIsAcquiredAgain) {
     EXPECT_TRUE(PollAt(0.05).empty());  // acquired again
     EXPECT_EQ(PollAt(0.07), (std::vector<GuiEvent>{{kGuiKeyDown, DIK_Q}}));
     const std::string text = LogText();
-    EXPECT_NE(text.find("MirnMiniInput: Get keyboard data failed (8007001E)."), std::string::npos);
+    for (const char* line : {"MirnMiniInput: Get keyboard data failed (8007001E).\n",
+                             "MirnMiniInput: Get keyboard state failed (8007001E).\n",
+                             "MirnMiniInput: Get mouse data failed (8007001E).\n",
+                             "MirnMiniInput: Get mouse state failed (8007001E).\n"}) {
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    }
 }
 
 TEST_F(MiniInput, InitFailuresAreLoggedAndMissingDevicesTolerated) {
