@@ -196,7 +196,9 @@ HRESULT InputDevice::GetDeviceData(InputRecord* records, uint32_t* count) {
         return DIERR_NOTBUFFERED;
     }
     const uint32_t taken = std::min<uint32_t>(*count, static_cast<uint32_t>(m_buffer.size()));
-    std::copy_n(m_buffer.begin(), taken, records);
+    if (records != nullptr) {  // without room the records are simply dropped
+        std::copy_n(m_buffer.begin(), taken, records);
+    }
     m_buffer.erase(m_buffer.begin(), m_buffer.begin() + taken);
     *count = taken;
     const bool overflow = m_overflow;

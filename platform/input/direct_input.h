@@ -73,6 +73,7 @@ public:
 
     // Takes up to *count records (in: room; out: taken), oldest first. DI_BUFFEROVERFLOW when
     // records were dropped since the last take; DIERR_INPUTLOST once the window lost activation.
+    // Null records drop up to *count records unread.
     HRESULT GetDeviceData(InputRecord* records, uint32_t* count);
     // Drops every buffered record.
     void Flush();
