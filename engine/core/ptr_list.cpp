@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdlib>
 
+#include "platform/gfx/d3d8_types.h"
+
 template <class Item>
 PooledList<Item>::PooledList(uint32_t blockSize) : m_nBlockSize(blockSize != 0 ? blockSize : 1) {}
 
@@ -143,3 +145,5 @@ uint32_t PooledList<Item>::GetBlockCount() const {
 
 template class PooledList<void*>;
 template class PooledList<WordPair>;
+// The graphics device's display-mode list keeps its records in the same kind of list.
+template class PooledList<D3DDISPLAYMODE>;

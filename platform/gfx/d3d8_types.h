@@ -549,6 +549,10 @@ struct D3DDISPLAYMODE {
     uint32_t Height;
     uint32_t RefreshRate;
     D3DFORMAT Format;
+    bool operator==(const D3DDISPLAYMODE& o) const {
+        return Width == o.Width && Height == o.Height && RefreshRate == o.RefreshRate &&
+               Format == o.Format;
+    }
 };
 
 struct D3DPRESENT_PARAMETERS {
