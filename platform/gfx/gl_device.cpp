@@ -525,6 +525,8 @@ private:
     std::vector<float> rhwScratch_;
     int stagesInUse_ = 0;
     uint32_t appliedFvf_ = ~0u;
+    int appliedRhw_ = -1;  // 1 when the last draw used the pixel projection, -1 before any
+    uint32_t appliedMaterialKey_ = ~0u;
 };
 
 void ForgetTexture(void* owner, MemoryTexture* texture) {
@@ -1214,10 +1216,24 @@ HRESULT GlDevice::Draw(D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uin
     if (dirty_ & kDirtyRenderStates) {
         ApplyRenderStates();
     }
+    // Only what changed since the last draw goes to OpenGL again.
     const bool rhw = layout.rhw;
-    ApplyViewport(rhw);
-    ApplyTransformsAndLights(rhw);
-    ApplyMaterial(layout, !rhw && state_.renderStates[D3DRS_LIGHTING] != 0);
+    const bool modeChanged = appliedRhw_ != (rhw ? 1 : 0);
+    appliedRhw_ = rhw ? 1 : 0;
+    if (modeChanged || (dirty_ & kDirtyViewport)) {
+        ApplyViewport(rhw);
+    }
+    if (modeChanged || (dirty_ & (kDirtyTransforms | kDirtyLights))) {
+        ApplyTransformsAndLights(rhw);
+    }
+    const bool lit = !rhw && state_.renderStates[D3DRS_LIGHTING] != 0;
+    const uint32_t materialKey =
+        (lit ? 1u : 0u) | (layout.diffuse >= 0 ? 2u : 0u) | (layout.specular >= 0 ? 4u : 0u);
+    if (materialKey != appliedMaterialKey_ || (dirty_ & kDirtyRenderStates) ||
+        (lit && (dirty_ & kDirtyMaterial))) {
+        appliedMaterialKey_ = materialKey;
+        ApplyMaterial(layout, lit);
+    }
     if (TexturesNeedApplying(layout)) {
         ApplyTextures(layout);
     }
