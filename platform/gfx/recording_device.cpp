@@ -410,6 +410,12 @@ void RecordingDevice::Record(const std::string& name, const std::string& args,
     setup_->journal->Add({name, std::move(text), {}, {}});
 }
 
+void RecordingDevice::RecordTextureLoad(const std::string& path, uint32_t width, uint32_t height,
+                                        const GfxUnknown* texture) {
+    Record("D3DX.CreateTextureFromFile", path + Printf(", %u, %u", width, height),
+           RecordingName(texture));
+}
+
 HRESULT RecordingDevice::TestCooperativeLevel() {
     Record("TestCooperativeLevel", "");
     if (setup_->cooperativeLevels.empty()) {
