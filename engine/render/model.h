@@ -74,6 +74,10 @@ public:
     void GetBoundingBox(D3DXVECTOR3* minimum, D3DXVECTOR3* maximum, uint32_t frame);
 
     const ModelHeader* GetHeader() const { return &m_header; }
+    // The model's own buffers (null when not loaded): F blocks of V PNT1 vertices, and 3 16-bit
+    // indices per triangle.
+    IDirect3DVertexBuffer8* GetVertexBuffer() const { return m_pVertexBuffer; }
+    IDirect3DIndexBuffer8* GetIndexBuffer() const { return m_pIndexBuffer; }
     const char* GetTagRecord(uint32_t tag) const { return m_pTagNames[tag].name; }
     const D3DXMATRIX* GetTagMatrix(uint32_t tag, uint32_t frame) const {
         return &m_pTagMatrices[static_cast<size_t>(ClampFrame(frame)) * m_header.tags + tag];

@@ -9,7 +9,7 @@
 #include "engine/render/shader.h"
 #include "platform/gfx/d3d8.h"
 
-class GfxHandler;
+class CProto;
 class Mirn3D;
 
 // Gives the texture for a file name named in a shader script, or null.
@@ -41,8 +41,7 @@ public:
     Mirn3D* GetDevice() const { return m_pDevice; }
 
     // Reads the script; 0 when the file was read, whatever it held, E_FAIL when it does not open.
-    // Textures come through GetOrLoad of the handler (none without one).
-    HRESULT Load(const char* file, GfxHandler* textures);
+    // Each texture file named comes from textures (none without it).
     HRESULT Load(const char* file, const ShaderTextureSource& textures);
     // Reads script text of that length (it needs no NUL).
     void Parse(const char* text, size_t length, const ShaderTextureSource& textures);
@@ -50,9 +49,12 @@ public:
     // The shader of that name, or null; valid until Clear.
     Shader* Find(const char* name) const;
     uint32_t GetCount() const { return m_records.GetCount(); }
+    // Record i in definition order (a redefined name moves to the end), or null.
+    const ShaderRecord* GetRecord(uint32_t i) const;
     void Clear();
 
 private:
+    CProto* Log() const;
     ShaderRecord* FindRecord(const char* name, PtrListPos* position) const;
     Shader* Define(const char* name);
 

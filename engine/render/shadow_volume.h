@@ -7,6 +7,7 @@
 #include "platform/d3dx/d3dx_types.h"
 #include "platform/gfx/d3d8.h"
 
+class ShadowFramePositions;
 class Model;
 
 // One edge of a silhouette: two vertex indices of the model.
@@ -40,7 +41,8 @@ public:
     // The result of the draw call.
     HRESULT Render(IDirect3DDevice8* device);
 
-    // Adds the edge, or removes it when it is there in either order; returns the new count.
+    // Adds the edge, or removes it when it is among the first count edges in either order (the
+    // last edge moves into its place); returns the new count.
     uint32_t AddEdge(uint32_t count, uint16_t i0, uint16_t i1);
 
     uint32_t GetVertexCount() const { return m_nVertices; }
@@ -50,6 +52,12 @@ public:
     Model* GetModel() const { return m_pModel; }
 
 private:
+    HRESULT Build(const D3DXVECTOR3* extrusion, uint32_t frameA, uint32_t frameB, float w,
+                  bool blend);
+    void FindSilhouette(const ShadowFramePositions& positions, const uint8_t* indices,
+                        const D3DXVECTOR3& extrusion);
+    HRESULT WriteSides(const ShadowFramePositions& positions, const D3DXVECTOR3& extrusion);
+
     Model* m_pModel = nullptr;
     IDirect3DVertexBuffer8* m_pVertexBuffer = nullptr;
     std::unique_ptr<ShadowEdge[]> m_pEdges;
