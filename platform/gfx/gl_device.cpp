@@ -1161,6 +1161,12 @@ void GlDevice::ApplyTextures(const VertexLayout& layout) {
                     m.m[2][c] = 0.0f;
                 }
             }
+            if ((ts[D3DTSS_TEXTURETRANSFORMFLAGS] & D3DTTFF_PROJECTED) == 0) {
+                // Unprojected, the original ignores the fourth output; OpenGL divides by it.
+                for (int r = 0; r < 4; ++r) {
+                    m.m[r][3] = r == 3 ? 1.0f : 0.0f;
+                }
+            }
             glLoadMatrixf(&m.m[0][0]);
         }
         glMatrixMode(GL_MODELVIEW);
