@@ -17,6 +17,19 @@ namespace {
 constexpr uint32_t kWidth = 320;
 constexpr uint32_t kHeight = 240;
 
+// A windowed device with a D24S8 depth-stencil buffer.
+HRESULT CreateWindowedDevice(IDirect3D8* d3d, PlatformWindow* window, IDirect3DDevice8** device) {
+    D3DPRESENT_PARAMETERS pp{};
+    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    pp.BackBufferCount = 1;
+    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    pp.Windowed = 1;
+    pp.EnableAutoDepthStencil = 1;
+    pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+    return d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
+                             device);
+}
+
 // One window, Direct3D object and device on the offscreen video driver for the whole suite.
 class GlDeviceTest : public ::testing::Test {
 protected:
@@ -34,15 +47,7 @@ protected:
         if (d3d_ == nullptr) {
             return;
         }
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.Windowed = 1;
-        pp.EnableAutoDepthStencil = 1;
-        pp.AutoDepthStencilFormat = D3DFMT_D24S8;
-        d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
-                           &device_);
+        CreateWindowedDevice(d3d_, window_, &device_);
     }
     static void TearDownTestSuite() {
         if (device_ != nullptr) {
@@ -191,14 +196,8 @@ TEST_F(GlDeviceTest, ResetKeepsBuffersAndRefusesBadDrawRanges) {
 TEST(RecordedScenes, ScreenQuadSceneCalls) {
     auto setup = std::make_shared<RecordingSetup>();
     IDirect3D8* d3d = CreateRecordingDirect3D(setup);
-    D3DPRESENT_PARAMETERS pp{};
-    pp.Windowed = 1;
-    pp.EnableAutoDepthStencil = 1;
-    pp.AutoDepthStencilFormat = D3DFMT_D24S8;
     IDirect3DDevice8* device = nullptr;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                &pp, &device),
-              D3D_OK);
+    ASSERT_EQ(CreateWindowedDevice(d3d, nullptr, &device), D3D_OK);
     setup->journal->Clear();
     ASSERT_EQ(DrawScreenQuadScene(device), D3D_OK);
     EXPECT_EQ(setup->journal->Texts(),
@@ -220,14 +219,8 @@ TEST(RecordedScenes, ScreenQuadSceneCalls) {
 TEST(RecordedScenes, StencilAndCubeScenesSetTheirStates) {
     auto setup = std::make_shared<RecordingSetup>();
     IDirect3D8* d3d = CreateRecordingDirect3D(setup);
-    D3DPRESENT_PARAMETERS pp{};
-    pp.Windowed = 1;
-    pp.EnableAutoDepthStencil = 1;
-    pp.AutoDepthStencilFormat = D3DFMT_D24S8;
     IDirect3DDevice8* device = nullptr;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                &pp, &device),
-              D3D_OK);
+    ASSERT_EQ(CreateWindowedDevice(d3d, nullptr, &device), D3D_OK);
     ASSERT_EQ(DrawStencilScene(device), D3D_OK);
     EXPECT_EQ(setup->journal->Texts("SetRenderState"),
               (std::vector<std::string>{
