@@ -106,6 +106,11 @@ public:
     D3DPRESENT_PARAMETERS* GetPresentParameters() { return &m_PresentParameters; }
     const DisplayModeList* GetModeList() const { return &m_ModeList; }
     DisplaySettings* GetDisplaySettings() { return &m_DisplaySettings; }
+    // The mode drawing fills: the back buffer's size as last asked for and its format.
+    D3DDISPLAYMODE GetCurrentMode() const {
+        return {m_DisplaySettings.width, m_DisplaySettings.height, 0,
+                m_PresentParameters.BackBufferFormat};
+    }
     const D3DCAPS8& GetCaps() const { return m_Caps; }
     const D3DMATERIAL8& GetDefaultMaterial() const { return m_DefaultMaterial; }
     CProto* GetLog() const { return m_pLog; }
