@@ -121,6 +121,21 @@ public:
     DynamicVertexBuffer GetDynamicPCT2() const;
     DynamicVertexBuffer GetDynamicPRC2T1() const;
 
+    // Immediate drawing through the dynamic buffers (engine/render/immediate_draw.h has the
+    // details); the billboard faces the camera it is given.
+    HRESULT DrawWireBox(const D3DXVECTOR3* centre, const D3DXVECTOR3* halfExtents,
+                        const float* axes, uint32_t colour);
+    HRESULT DrawWireSphere(const D3DXVECTOR3* centre, float radius, uint32_t colour,
+                           uint32_t segments);
+    HRESULT DrawBillboard(const D3DXVECTOR3* position, float halfWidth, float halfHeight,
+                          uint32_t colour, const Camera* camera);
+    HRESULT DrawSprite2D(const D3DXVECTOR3* position, float width, float height, uint32_t colour,
+                         float leftU, float topV, float rightU, float bottomV);
+    HRESULT DrawSprite2DTransformed(const D3DXVECTOR3* centre, float width, float height,
+                                    uint32_t colour, float angle);
+    HRESULT DrawGridSurface(const void* firstPoint, uint32_t stride, uint32_t columns,
+                            uint32_t rows, uint32_t normals, uint32_t backSide);
+
     // Where the Direct3D object and textures come from (tests put the recording device here).
     void SetDirect3DCreator(Direct3DCreator creator) { m_Creator = std::move(creator); }
     void SetTextureLoader(TextureFileLoader loader) { m_pTextureLoader = loader; }

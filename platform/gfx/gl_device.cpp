@@ -313,7 +313,10 @@ public:
         return D3D_OK;
     }
 
-    HRESULT Init() {
+    // The context's buffers decide the depth format: D24S8 asked of a context without stencil
+    // bits becomes D24X8 or D16, written back to the caller's parameters, so the stencil
+    // passes see that there is no stencil.
+    HRESULT Init(D3DPRESENT_PARAMETERS* callerParams) {
         MakeCurrent();
         ext_.Load();
         glGetIntegerv(GL_DEPTH_BITS, &depthBits_);
@@ -324,6 +327,11 @@ public:
         textureUnits_ = static_cast<uint32_t>(std::clamp<GLint>(units, 1, kD3DTextureStages));
         if (ext_.activeTexture == nullptr || ext_.clientActiveTexture == nullptr) {
             textureUnits_ = 1;
+        }
+        if (params_.EnableAutoDepthStencil && params_.AutoDepthStencilFormat == D3DFMT_D24S8 &&
+            stencilBits_ < 8) {
+            params_.AutoDepthStencilFormat = depthBits_ >= 24 ? D3DFMT_D24X8 : D3DFMT_D16;
+            callerParams->AutoDepthStencilFormat = params_.AutoDepthStencilFormat;
         }
         if (FAILED(CheckDepthFormat(params_))) {
             return D3DERR_NOTAVAILABLE;
@@ -412,7 +420,14 @@ public:
     }
 
     HRESULT Reset(D3DPRESENT_PARAMETERS* params) override {
-        if (params == nullptr || FAILED(CheckDepthFormat(*params))) {
+        if (params == nullptr) {
+            return D3DERR_INVALIDCALL;
+        }
+        if (params->EnableAutoDepthStencil && params->AutoDepthStencilFormat == D3DFMT_D24S8 &&
+            stencilBits_ < 8) {
+            params->AutoDepthStencilFormat = depthBits_ >= 24 ? D3DFMT_D24X8 : D3DFMT_D16;
+        }
+        if (FAILED(CheckDepthFormat(*params))) {
             return D3DERR_INVALIDCALL;
         }
         MakeCurrent();
@@ -1528,7 +1543,7 @@ public:
             SDL_GL_DeleteContext(context);
             return E_OUTOFMEMORY;
         }
-        const HRESULT hr = created->Init();
+        const HRESULT hr = created->Init(params);
         if (FAILED(hr)) {
             created->Release();
             return hr;
