@@ -8,7 +8,9 @@
 
 #include "engine/core/script_reader.h"
 #include "engine/core/vector_helpers.h"
+#include "engine/render/mirn3d.h"
 #include "engine/render/model.h"
+#include "engine/render/shader.h"
 #include "game/scene/tag_category.h"
 
 void CopyBoundedName(char* out, size_t size, const char* text) {
@@ -84,6 +86,28 @@ Object3D::Object3D(Mirn3D* device, ObjectTreeNode* owner) : device_(device), own
 
 Object3D::~Object3D() {
     FreeTags();
+    SetShader(nullptr);
+}
+
+void Object3D::SetShader(Shader* shader) {
+    if (privateShader_ != 0 && shader_ != shader) {
+        delete shader_;
+        privateShader_ = 0;
+    }
+    shader_ = shader;
+}
+
+Shader* Object3D::MakePrivateShader() {
+    std::unique_ptr<Shader> copy(new (std::nothrow) Shader(device_));
+    if (copy == nullptr || (shader_ != nullptr && FAILED(copy->Copy(shader_)))) {
+        return nullptr;
+    }
+    if (privateShader_ != 0) {
+        delete shader_;
+    }
+    shader_ = copy.release();
+    privateShader_ = 1;
+    return shader_;
 }
 
 void Object3D::FreeTags() {
@@ -94,6 +118,7 @@ void Object3D::FreeTags() {
 
 void Object3D::MakeBillboard(float halfWidth, float halfHeight) {
     FreeTags();
+    shadowVolume_.Release();
     billboard = 1;
     billboardWidth = halfWidth;
     billboardHeight = halfHeight;
@@ -103,6 +128,11 @@ void Object3D::MakeBillboard(float halfWidth, float halfHeight) {
 
 int32_t Object3D::BuildTags(const NamedEntryList* categories) {
     FreeTags();
+    if (billboard == 0 && model_ != nullptr && device_ != nullptr &&
+        device_->GetDevice() != nullptr) {
+        // A model that cannot have a volume simply casts none.
+        shadowVolume_.Create(device_->GetDevice(), model_);
+    }
     UpdateWorldMatrix();
     if (billboard != 0 || model_ == nullptr) {
         return 0;
@@ -140,6 +170,11 @@ Object3D* Object3D::Clone(ObjectTreeNode* owner, const NamedEntryList* categorie
     copy->modelEntry_ = modelEntry_;
     copy->model_ = model_;
     copy->shader_ = shader_;
+    // The source's private copy is never shared: the clone makes its own from it.
+    if (privateShader_ != 0 && copy->MakePrivateShader() == nullptr) {
+        copy->shader_ = nullptr;
+        return nullptr;
+    }
     copy->world_ = world_;
     copy->id = id;
     copy->billboard = billboard;

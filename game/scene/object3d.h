@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/core/ptr_list.h"
+#include "engine/render/shadow_volume.h"
 #include "platform/d3dx/d3dx_types.h"
 
 class ClipPlaneSet;
@@ -111,13 +112,17 @@ public:
     Model* GetModel() const { return model_; }
     void MakeBillboard(float halfWidth, float halfHeight);
 
-    // A library shader, shared, not copied.
-    void SetShader(Shader* shader) { shader_ = shader; }
+    // A library shader, shared, not copied; a private copy the object held is deleted.
+    void SetShader(Shader* shader);
     Shader* GetShader() const { return shader_; }
     bool HasPrivateShader() const { return privateShader_ != 0; }
+    // Gives the object its own copy of its shader (an earlier copy is deleted), to be changed
+    // for this object alone; null, and nothing changed, when memory runs out.
+    Shader* MakePrivateShader();
 
-    // Rebuilds the tags from the model (links of the old tags are taken apart first) and returns
-    // their number: 0 for a billboard or an object without model, and when memory runs out.
+    // Creates the shadow volume of a model object and rebuilds the tags from the model (links of
+    // the old tags are taken apart first); returns their number: 0 for a billboard or an object
+    // without model, and when memory runs out.
     int32_t BuildTags(const NamedEntryList* categories);
     // A new object with every field of this one and the given owner; tags built new (no links),
     // shadow flagged for rebuilding. Null when memory runs out.
@@ -150,6 +155,7 @@ public:
     ObjectTreeNode* GetOwner() const { return owner_; }
     void SetOwner(ObjectTreeNode* owner) { owner_ = owner; }
     const D3DXMATRIX& GetWorldMatrix() const { return world_; }
+    ShadowVolume* GetShadowVolume() { return &shadowVolume_; }
 
     // Script and run-time fields (names as in the object scripts).
     int32_t id = -1;
@@ -185,6 +191,7 @@ private:
     D3DXMATRIX world_;
     Shader* shader_ = nullptr;
     int32_t privateShader_ = 0;
+    ShadowVolume shadowVolume_;
     int32_t tagCount_ = 0;
     std::unique_ptr<Tag[]> tags_;
     ObjectTreeNode* owner_;

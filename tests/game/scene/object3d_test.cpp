@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/script_reader.h"
+#include "engine/render/shader.h"
 #include "tests/game/scene/scene_fixture.h"
 
 namespace {
@@ -369,6 +370,61 @@ TEST_F(Object3DModelTest, BoundsFollowThePositionOnly) {
     o.GetBoundingBox(&lo, &hi);
     ExpectNear(lo, 9.5f, -0.5f, 0);
     ExpectNear(hi, 10.5f, 1.0f, 0.25f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Object3DModelTest, PrivateShaderCopiesAreOwnedByEachObject) {
+    Shader library(nullptr);
+    ASSERT_NE(library.AddPass(), nullptr);
+    Object3D source(nullptr, nullptr);
+    source.SetShader(&library);
+    EXPECT_FALSE(source.HasPrivateShader());
+    Shader* own = source.MakePrivateShader();
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, &library);
+    EXPECT_TRUE(source.HasPrivateShader());
+    EXPECT_EQ(own->GetPassCount(), 1u);
+    ASSERT_NE(own->AddPass(), nullptr);  // changes reach this object only
+    EXPECT_EQ(library.GetPassCount(), 1u);
+
+    std::unique_ptr<Object3D> clone(source.Clone(nullptr, &categories_));
+    ASSERT_NE(clone, nullptr);
+    EXPECT_TRUE(clone->HasPrivateShader());
+    EXPECT_NE(clone->GetShader(), own);
+    EXPECT_EQ(clone->GetShader()->GetPassCount(), 2u);
+    // A second private copy replaces the first; a library shader replaces the copy.
+    ASSERT_NE(clone->MakePrivateShader(), nullptr);
+    clone->SetShader(&library);
+    EXPECT_FALSE(clone->HasPrivateShader());
+    EXPECT_EQ(clone->GetShader(), &library);
+    clone.reset();
+    EXPECT_EQ(own->GetPassCount(), 2u);  // the source's copy outlives the clone
+}
+
+TEST_F(Object3DModelTest, ModelObjectsGetAShadowVolumeAndBillboardsNone) {
+    RecordingMirn3D device;
+    ASSERT_EQ(device.Created(), S_OK);
+    Model* model = nullptr;
+    {
+        const std::string path = dir_.Path("shadow.upw");
+        WriteBytes(path, ModelFileBytes(TinyModel({{"Pipe01", {0.5f, 0, 0}, {1, 0, 0}}})));
+        ASSERT_EQ(device.Object().LoadModel(path.c_str(), &model), S_OK);
+    }
+    std::unique_ptr<Model> owner(model);
+    Object3D o(&device.Object(), nullptr);
+    o.SetModel(nullptr, model);
+    // The volume is made for the device object's device; tags are built whether or not the
+    // volume could be made.
+    EXPECT_EQ(o.BuildTags(&categories_), 1);
+    std::unique_ptr<Object3D> clone(o.Clone(nullptr, &categories_));
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->GetTagCount(), 1);
+    o.MakeBillboard(1, 1);
+    EXPECT_EQ(o.BuildTags(&categories_), 0);
+    EXPECT_EQ(o.GetShadowVolume()->GetModel(), nullptr);
 }
 
 }  // namespace
