@@ -103,12 +103,24 @@ public:
             return S_OK;  // nothing to draw into this frame
         }
         CMirn3DGame::Render();
+        DrawCursor(device);
         device->EndScene();
         device->Present();
         return S_OK;
     }
 
 private:
+    // The exclusive input setting (the default) hides the system cursor: draw one.
+    void DrawCursor(IDirect3DDevice8* device) {
+        if (GetInputExclusive() == 0) {
+            return;
+        }
+        POINT mouse;
+        m_input.GetMousePos(&mouse);
+        FillRect(device, GuiRect{mouse.x, mouse.y, mouse.x + 8, mouse.y + 8}, 0xFFFFFFFFu);
+        FillRect(device, GuiRect{mouse.x + 1, mouse.y + 1, mouse.x + 7, mouse.y + 7}, 0xFF000000u);
+    }
+
     DemoDesktop m_desktop;
     DemoButton m_button;
 };

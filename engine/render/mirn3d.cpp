@@ -8,6 +8,7 @@
 
 #include "engine/core/proto.h"
 #include "engine/core/value_script.h"
+#include "engine/render/font_metrics.h"
 #include "engine/render/model.h"
 #include "engine/render/ray_tests.h"
 #include "platform/d3dx/d3dx_texture.h"
@@ -452,15 +453,26 @@ HRESULT Mirn3D::LoadTexture(const char* file, IDirect3DTexture8** texture) {
     return hr;
 }
 
-// Font metrics are read by their own type; until it exists the load fails with the same log
-// line and a cleared out pointer.
 HRESULT Mirn3D::LoadFont(const char* file, FontMetrics** font) {
-    Log(kLogError, "loading %s... FAILED (%X)", file != nullptr ? file : "",
-        static_cast<uint32_t>(E_FAIL));
-    if (font != nullptr) {
-        *font = nullptr;
+    const char* name = file != nullptr ? file : "";
+    std::unique_ptr<FontMetrics> metrics(new (std::nothrow) FontMetrics());
+    if (!metrics) {
+        Log(kLogError, "loading %s... FAILED (%X)", name, static_cast<uint32_t>(E_OUTOFMEMORY));
+        return E_OUTOFMEMORY;
     }
-    return E_FAIL;
+    const HRESULT hr = metrics->Read(file);
+    if (FAILED(hr)) {
+        Log(kLogError, "loading %s... FAILED (%X)", name, static_cast<uint32_t>(hr));
+        if (font != nullptr) {
+            *font = nullptr;
+        }
+        return hr;
+    }
+    Log(kLogInfo, "loading %s... OK", name);
+    if (font != nullptr) {
+        *font = metrics.release();
+    }
+    return hr;
 }
 
 HRESULT Mirn3D::LoadModel(const char* file, Model** model) {

@@ -96,6 +96,29 @@ public:
     // (engine/render/ray_tests.h).
     void ScreenToRay(const Camera* camera, int32_t x, int32_t y, D3DXVECTOR3* origin,
                      D3DXVECTOR3* direction) const;
+    // Bitmap-font text (engine/render/text_draw.cpp): one glyph quad of six vertices per byte,
+    // cut from the font texture (its width and height in texels) by the glyph table. The caller
+    // binds the texture and sets the render states. D3DERR_INVALIDCALL when the buffer cannot
+    // hold one glyph; a text longer than the buffer is drawn in several batches. 0 for length 0.
+    // Screen text with line feeds, top-left corner at position (pixels, z the depth).
+    HRESULT DrawText2D(const D3DXVECTOR3* position, const char* text, uint32_t length,
+                       const FontMetrics* font, uint32_t textureWidth, uint32_t textureHeight,
+                       uint32_t colour, float scaleX, float scaleY, float spacing) const;
+    // The same layout, every vertex then moved by the matrix.
+    HRESULT DrawText2DTransformed(const D3DXVECTOR3* position, const D3DXMATRIX* matrix,
+                                  const char* text, uint32_t length, const FontMetrics* font,
+                                  uint32_t textureWidth, uint32_t textureHeight, uint32_t colour,
+                                  float scaleX, float scaleY, float spacing) const;
+    // One line in the scene facing the camera, lower-left corner at position; sets WORLD and
+    // leaves it set.
+    HRESULT DrawText3D(const D3DXVECTOR3* position, const Camera* camera, const char* text,
+                       uint32_t length, const FontMetrics* font, uint32_t textureWidth,
+                       uint32_t textureHeight, uint32_t colour, float scaleX, float scaleY,
+                       float spacing) const;
+    // The pen's travel over the text on one line (line feeds count as their glyph).
+    static float GetTextWidth(const char* text, uint32_t length, const FontMetrics* font,
+                              float scale, float spacing);
+
     void BuildSelectionPlanes(const Camera* camera, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                               ClipPlaneSet* planes) const;
 
@@ -106,6 +129,11 @@ public:
     D3DPRESENT_PARAMETERS* GetPresentParameters() { return &m_PresentParameters; }
     const DisplayModeList* GetModeList() const { return &m_ModeList; }
     DisplaySettings* GetDisplaySettings() { return &m_DisplaySettings; }
+    // The mode drawing fills: the back buffer's size as last asked for and its format.
+    D3DDISPLAYMODE GetCurrentMode() const {
+        return {m_DisplaySettings.width, m_DisplaySettings.height, 0,
+                m_PresentParameters.BackBufferFormat};
+    }
     const D3DCAPS8& GetCaps() const { return m_Caps; }
     const D3DMATERIAL8& GetDefaultMaterial() const { return m_DefaultMaterial; }
     CProto* GetLog() const { return m_pLog; }

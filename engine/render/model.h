@@ -74,14 +74,14 @@ public:
     void GetBoundingBox(D3DXVECTOR3* minimum, D3DXVECTOR3* maximum, uint32_t frame);
 
     const ModelHeader* GetHeader() const { return &m_header; }
-    // The model's own buffers (null when not loaded): F blocks of V PNT1 vertices, and 3 16-bit
-    // indices per triangle.
-    IDirect3DVertexBuffer8* GetVertexBuffer() const { return m_pVertexBuffer; }
-    IDirect3DIndexBuffer8* GetIndexBuffer() const { return m_pIndexBuffer; }
     const char* GetTagRecord(uint32_t tag) const { return m_pTagNames[tag].name; }
     const D3DXMATRIX* GetTagMatrix(uint32_t tag, uint32_t frame) const {
         return &m_pTagMatrices[static_cast<size_t>(ClampFrame(frame)) * m_header.tags + tag];
     }
+    // The model's own buffers (3 T 16-bit indices; F blocks of V PNT1 vertices), for code that
+    // reads the mesh itself (shadow volumes); null while nothing is loaded.
+    IDirect3DIndexBuffer8* GetIndexBuffer() const { return m_pIndexBuffer; }
+    IDirect3DVertexBuffer8* GetVertexBuffer() const { return m_pVertexBuffer; }
     uint32_t GetSphereCount() const { return m_nSpheres; }
     uint32_t GetBoxCount() const { return m_nBoxes; }
     const ModelSphere* GetSphere(uint32_t i) const { return &m_pSpheres[i]; }

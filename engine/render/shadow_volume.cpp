@@ -9,48 +9,36 @@
 
 namespace {
 
-// The bytes of one volume vertex the build writes: the position (the colour stays as it is).
-constexpr uint32_t kPositionBytes = 12;
+// The volume's vertex: position and a diffuse colour that is never written.
+struct ShadowVertex {
+    float x, y, z;
+    uint32_t diffuse;
+};
+static_assert(sizeof(ShadowVertex) == ShadowVolume::kStride);
 
-void PutPosition(uint8_t*& out, const D3DXVECTOR3& p) {
-    const float xyz[3] = {p.x, p.y, p.z};
-    std::memcpy(out, xyz, kPositionBytes);
-    out += ShadowVolume::kStride;
-}
+// The model's positions of one build: frame a, or frames a and b blended by w.
+struct BlendedPositions {
+    const VertexPNT1* a;
+    const VertexPNT1* b;  // null: frame a alone
+    float w;
 
-uint32_t ClampFrame(const Model* model, uint32_t frame) {
-    const uint32_t frames = model->GetHeader()->frames;
-    return frame < frames ? frame : frames - 1;
+    D3DXVECTOR3 operator[](uint32_t i) const {
+        const D3DXVECTOR3 pa(a[i].x, a[i].y, a[i].z);
+        if (b == nullptr) {
+            return pa;
+        }
+        const D3DXVECTOR3 pb(b[i].x, b[i].y, b[i].z);
+        return pa * (1.0f - w) + pb * w;
+    }
+};
+
+void WritePosition(ShadowVertex* v, const D3DXVECTOR3& p) {
+    v->x = p.x;
+    v->y = p.y;
+    v->z = p.z;
 }
 
 }  // namespace
-
-// Positions of the model's vertices: one frame, or two blended by a weight.
-class ShadowFramePositions {
-public:
-    ShadowFramePositions(const uint8_t* frameA, const uint8_t* frameB, float w)
-        : m_pA(frameA), m_pB(frameB), m_fWeight(w) {}
-
-    D3DXVECTOR3 operator[](uint32_t i) const {
-        const D3DXVECTOR3 a = Read(m_pA, i);
-        if (m_pB == nullptr) {
-            return a;
-        }
-        const D3DXVECTOR3 b = Read(m_pB, i);
-        return a * (1.0f - m_fWeight) + b * m_fWeight;
-    }
-
-private:
-    static D3DXVECTOR3 Read(const uint8_t* frame, uint32_t i) {
-        float xyz[3];
-        std::memcpy(xyz, frame + static_cast<size_t>(i) * kDynamicVertexStride, sizeof xyz);
-        return D3DXVECTOR3(xyz[0], xyz[1], xyz[2]);
-    }
-
-    const uint8_t* m_pA;
-    const uint8_t* m_pB;
-    float m_fWeight;
-};
 
 ShadowVolume::~ShadowVolume() {
     Release();
@@ -61,20 +49,23 @@ HRESULT ShadowVolume::Create(IDirect3DDevice8* device, Model* model) {
     if (device == nullptr || model == nullptr || !model->IsLoaded()) {
         return D3DERR_INVALIDCALL;
     }
-    const uint32_t triangles = model->GetHeader()->triangles;
-    const HRESULT hr =
-        device->CreateVertexBuffer(triangles * kVerticesPerTriangle * kStride, D3DUSAGE_WRITEONLY,
-                                   kFvf, D3DPOOL_MANAGED, &m_pVertexBuffer);
+    const uint64_t triangles = model->GetHeader()->triangles;
+    const uint64_t bytes = triangles * kVerticesPerTriangle * kStride;
+    if (triangles == 0 || bytes > UINT32_MAX) {
+        return D3DERR_INVALIDCALL;
+    }
+    const HRESULT hr = device->CreateVertexBuffer(static_cast<uint32_t>(bytes), D3DUSAGE_WRITEONLY,
+                                                  kFvf, D3DPOOL_MANAGED, &m_pVertexBuffer);
     if (FAILED(hr)) {
         m_pVertexBuffer = nullptr;
         return hr;
     }
-    m_nEdgeCapacity = triangles * 3;
-    m_pEdges.reset(new (std::nothrow) ShadowEdge[m_nEdgeCapacity]);
-    if (m_pEdges == nullptr) {
+    m_pEdges.reset(new (std::nothrow) ShadowEdge[triangles * 3]);
+    if (!m_pEdges) {
         Release();
         return E_OUTOFMEMORY;
     }
+    m_nEdgeCapacity = static_cast<uint32_t>(triangles * 3);
     m_pModel = model;
     return S_OK;
 }
@@ -104,69 +95,72 @@ HRESULT ShadowVolume::Build(const D3DXVECTOR3* extrusion, uint32_t frameA, uint3
                             bool blend) {
     m_nEdges = 0;
     m_nVertices = 0;
-    if (m_pModel == nullptr || extrusion == nullptr || m_pModel->GetHeader()->frames == 0) {
+    if (m_pModel == nullptr || !m_pModel->IsLoaded() || extrusion == nullptr) {
         return D3DERR_INVALIDCALL;
     }
-    IDirect3DVertexBuffer8* modelVertices = m_pModel->GetVertexBuffer();
-    IDirect3DIndexBuffer8* modelIndices = m_pModel->GetIndexBuffer();
-    const uint32_t frameBytes = m_pModel->GetHeader()->vertices * kDynamicVertexStride;
-    uint8_t* vertices = nullptr;
-    HRESULT hr = modelVertices->Lock(0, blend ? 0 : frameBytes, &vertices, 0);
+    const ModelHeader& h = *m_pModel->GetHeader();
+    const uint32_t last = h.frames - 1;
+    frameA = frameA < last ? frameA : last;
+    frameB = frameB < last ? frameB : last;
+    uint8_t* vertexBytes = nullptr;
+    HRESULT hr = m_pModel->GetVertexBuffer()->Lock(0, blend ? 0 : h.vertices * 32, &vertexBytes, 0);
     if (FAILED(hr)) {
         return hr;
     }
-    uint8_t* indices = nullptr;
-    hr = modelIndices->Lock(0, 0, &indices, 0);
-    if (SUCCEEDED(hr)) {
-        const ShadowFramePositions positions =
-            blend ? ShadowFramePositions(vertices + ClampFrame(m_pModel, frameA) * frameBytes,
-                                         vertices + ClampFrame(m_pModel, frameB) * frameBytes, w)
-                  : ShadowFramePositions(vertices, nullptr, 0.0f);
-        FindSilhouette(positions, indices, *extrusion);
-        hr = WriteSides(positions, *extrusion);
-        modelIndices->Unlock();
+    uint8_t* indexBytes = nullptr;
+    hr = m_pModel->GetIndexBuffer()->Lock(0, 0, &indexBytes, 0);
+    if (FAILED(hr)) {
+        m_pModel->GetVertexBuffer()->Unlock();
+        return hr;
     }
-    modelVertices->Unlock();
+    const VertexPNT1* frames = reinterpret_cast<const VertexPNT1*>(vertexBytes);
+    const BlendedPositions p{frames + static_cast<size_t>(frameA) * h.vertices,
+                             blend ? frames + static_cast<size_t>(frameB) * h.vertices : nullptr,
+                             w};
+    CollectSilhouette(reinterpret_cast<const uint16_t*>(indexBytes), h.triangles, *extrusion, p);
+    hr = Extrude(*extrusion, p);
+    m_pModel->GetVertexBuffer()->Unlock();
+    m_pModel->GetIndexBuffer()->Unlock();
     return hr;
 }
 
-void ShadowVolume::FindSilhouette(const ShadowFramePositions& p, const uint8_t* indices,
-                                  const D3DXVECTOR3& extrusion) {
-    const uint32_t triangles = m_pModel->GetHeader()->triangles;
+template <class Positions>
+void ShadowVolume::CollectSilhouette(const uint16_t* indices, uint32_t triangles,
+                                     const D3DXVECTOR3& extrusion, const Positions& p) {
     for (uint32_t t = 0; t < triangles; ++t) {
-        uint16_t i[3];
-        std::memcpy(i, indices + static_cast<size_t>(t) * sizeof i, sizeof i);
-        const D3DXVECTOR3 p0 = p[i[0]], p1 = p[i[1]], p2 = p[i[2]];
-        const D3DXVECTOR3 a = p2 - p1;
-        const D3DXVECTOR3 b = p1 - p0;
+        const uint16_t i0 = indices[3 * t], i1 = indices[3 * t + 1], i2 = indices[3 * t + 2];
+        const D3DXVECTOR3 p0 = p[i0], p1 = p[i1], p2 = p[i2];
+        const D3DXVECTOR3 e21 = p2 - p1, e10 = p1 - p0;
         D3DXVECTOR3 n;
-        D3DXVec3Cross(&n, &a, &b);
+        D3DXVec3Cross(&n, &e21, &e10);
         if (D3DXVec3Dot(&n, &extrusion) >= 0.0f) {
-            m_nEdges = AddEdge(m_nEdges, i[0], i[1]);
-            m_nEdges = AddEdge(m_nEdges, i[1], i[2]);
-            m_nEdges = AddEdge(m_nEdges, i[2], i[0]);
+            m_nEdges = AddEdge(m_nEdges, i0, i1);
+            m_nEdges = AddEdge(m_nEdges, i1, i2);
+            m_nEdges = AddEdge(m_nEdges, i2, i0);
         }
     }
 }
 
-HRESULT ShadowVolume::WriteSides(const ShadowFramePositions& p, const D3DXVECTOR3& extrusion) {
-    if (m_nEdges == 0) {
-        return S_OK;
-    }
-    uint8_t* out = nullptr;
-    const HRESULT hr = m_pVertexBuffer->Lock(0, 0, &out, 0);
+template <class Positions>
+HRESULT ShadowVolume::Extrude(const D3DXVECTOR3& extrusion, const Positions& p) {
+    uint8_t* bytes = nullptr;
+    const HRESULT hr = m_pVertexBuffer->Lock(0, 0, &bytes, 0);
     if (FAILED(hr)) {
+        m_nEdges = 0;
         return hr;
     }
+    ShadowVertex* out = reinterpret_cast<ShadowVertex*>(bytes);
     const D3DXVECTOR3 push = extrusion * kExtrusionScale;
     for (uint32_t e = 0; e < m_nEdges; ++e) {
-        const D3DXVECTOR3 a = p[m_pEdges[e].a];
-        const D3DXVECTOR3 b = p[m_pEdges[e].b];
-        const D3DXVECTOR3 a2 = a - push;
-        const D3DXVECTOR3 b2 = b - push;
-        for (const D3DXVECTOR3* corner : {&a, &b, &a2, &b, &b2, &a2}) {
-            PutPosition(out, *corner);
-        }
+        const D3DXVECTOR3 a = p[m_pEdges[e].a], b = p[m_pEdges[e].b];
+        const D3DXVECTOR3 a2 = a - push, b2 = b - push;
+        WritePosition(&out[0], a);
+        WritePosition(&out[1], b);
+        WritePosition(&out[2], a2);
+        WritePosition(&out[3], b);
+        WritePosition(&out[4], b2);
+        WritePosition(&out[5], a2);
+        out += 6;
         m_nVertices += 6;
     }
     m_pVertexBuffer->Unlock();
@@ -179,19 +173,22 @@ HRESULT ShadowVolume::Render(IDirect3DDevice8* device) {
     }
     device->SetVertexShader(kFvf);
     device->SetStreamSource(0, m_pVertexBuffer, kStride);
+    if (m_nVertices == 0) {
+        return S_OK;  // nothing lies on a silhouette: there is nothing to draw
+    }
     return device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, m_nVertices / 3);
 }
 
 uint32_t ShadowVolume::AddEdge(uint32_t count, uint16_t i0, uint16_t i1) {
-    for (uint32_t e = 0; e < count; ++e) {
-        const ShadowEdge& edge = m_pEdges[e];
-        if ((edge.a == i0 && edge.b == i1) || (edge.a == i1 && edge.b == i0)) {
-            m_pEdges[e] = m_pEdges[count - 1];
+    for (uint32_t i = 0; i < count; ++i) {
+        const ShadowEdge& e = m_pEdges[i];
+        if ((e.a == i0 && e.b == i1) || (e.a == i1 && e.b == i0)) {
+            m_pEdges[i] = m_pEdges[count - 1];  // the last pair takes its place
             return count - 1;
         }
     }
     if (count >= m_nEdgeCapacity) {
-        return count;  // only a caller outside a build can get here
+        return count;  // cannot happen: three edges per triangle at most
     }
     m_pEdges[count] = {i0, i1};
     return count + 1;

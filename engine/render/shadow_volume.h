@@ -1,4 +1,3 @@
-// Built in the shaders branch; see its tests.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +6,6 @@
 #include "platform/d3dx/d3dx_types.h"
 #include "platform/gfx/d3d8.h"
 
-class ShadowFramePositions;
 class Model;
 
 // One edge of a silhouette: two vertex indices of the model.
@@ -35,14 +33,14 @@ public:
     HRESULT Create(IDirect3DDevice8* device, Model* model);
     void Release();
 
-    // From frame 0, or from frames a and b blended by w.
+    // From frame 0, or from frames a and b blended by w (frames past the last are clamped).
+    // 0, or a failing Lock's result (nothing is built then).
     HRESULT BuildDirectional(const D3DXVECTOR3* extrusion);
     HRESULT BuildFromLight(const D3DXVECTOR3* extrusion, uint32_t frameA, uint32_t frameB, float w);
     // The result of the draw call.
     HRESULT Render(IDirect3DDevice8* device);
 
-    // Adds the edge, or removes it when it is among the first count edges in either order (the
-    // last edge moves into its place); returns the new count.
+    // Adds the edge, or removes it when it is there in either order; returns the new count.
     uint32_t AddEdge(uint32_t count, uint16_t i0, uint16_t i1);
 
     uint32_t GetVertexCount() const { return m_nVertices; }
@@ -52,11 +50,14 @@ public:
     Model* GetModel() const { return m_pModel; }
 
 private:
+    // Both builds: the silhouette of the selected faces, then its quads.
     HRESULT Build(const D3DXVECTOR3* extrusion, uint32_t frameA, uint32_t frameB, float w,
                   bool blend);
-    void FindSilhouette(const ShadowFramePositions& positions, const uint8_t* indices,
-                        const D3DXVECTOR3& extrusion);
-    HRESULT WriteSides(const ShadowFramePositions& positions, const D3DXVECTOR3& extrusion);
+    template <class Positions>
+    void CollectSilhouette(const uint16_t* indices, uint32_t triangles,
+                           const D3DXVECTOR3& extrusion, const Positions& p);
+    template <class Positions>
+    HRESULT Extrude(const D3DXVECTOR3& extrusion, const Positions& p);
 
     Model* m_pModel = nullptr;
     IDirect3DVertexBuffer8* m_pVertexBuffer = nullptr;

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/keys.h"
 #include "engine/core/value_script.h"
+#include "engine/gui/app_main.h"
 #include "tests/engine/gui/app_test_support.h"
 #include "tests/engine/gui/recording_app.h"
 
@@ -148,6 +150,21 @@ TEST_F(AppRunLoop, MessagesAndFramesInterleave) {
     EXPECT_EQ(app.calls, (Calls{"OnInit", "OnPause", "DefWindowProc 561", "Update", "Render",
                                 "OnResume", "DefWindowProc 562", "Update", "Render", "Update",
                                 "Render", "Update", "Render", "OnExit", "SaveConfig"}));
+}
+
+TEST_F(AppRunLoop, EntryHandsOnTheScriptKeySettingAndGivesTheStatus) {
+    setenv(kScriptKeyVariable, "Zz9yXx8w", 1);
+    app.closeAfterFrames = 1;
+    EXPECT_EQ(RunApplication(app), 0);
+    EXPECT_STREQ(GetScriptKey(), "Zz9yXx8w");
+    unsetenv(kScriptKeyVariable);
+    SetScriptKey(kDefaultScriptKey);
+}
+
+TEST_F(AppRunLoop, EntryGivesStatusOneForAFailedFrame) {
+    app.renderResult = E_FAIL;
+    EXPECT_EQ(RunApplication(app), 1);
+    EXPECT_STREQ(GetScriptKey(), kDefaultScriptKey);
 }
 
 }  // namespace

@@ -204,6 +204,8 @@ TEST_F(Mirn3DTest, FullScreenFallsBack) {
         EXPECT_EQ(s->bpp, c.settings.bpp);
         EXPECT_EQ(s->fullscreen, 1u);
         if (c.result == S_OK) {
+            EXPECT_EQ(device.GetCurrentMode().Width, c.settings.width);
+            EXPECT_EQ(device.GetCurrentMode().Format, c.backFormat);
             const D3DPRESENT_PARAMETERS* pp = device.GetPresentParameters();
             EXPECT_EQ(pp->Windowed, 0);
             EXPECT_EQ(pp->BackBufferWidth, c.backWidth);
