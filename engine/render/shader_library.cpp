@@ -8,6 +8,7 @@
 #include "engine/core/file_io.h"
 #include "engine/core/proto.h"
 #include "engine/core/script_reader.h"
+#include "engine/render/gfx_handler.h"
 #include "engine/render/mirn3d.h"
 
 namespace {
@@ -359,6 +360,17 @@ void ShaderScriptReader::ReadTextureTransform(TextureStage* stage) {
 
 }  // namespace
 
+ShaderTextureSource TexturesOf(GfxHandler* handler) {
+    if (handler == nullptr) {
+        return nullptr;
+    }
+    return [handler](const char* file) -> IDirect3DTexture8* {
+        const GfxEntry* entry = handler->GetOrLoad(file, kGfxTexture);
+        const Texture* texture = entry != nullptr ? entry->GetTexture() : nullptr;
+        return texture != nullptr ? texture->GetTexture() : nullptr;
+    };
+}
+
 ShaderLibrary::~ShaderLibrary() {
     Clear();
 }
@@ -377,6 +389,10 @@ void ShaderLibrary::Clear() {
 
 CProto* ShaderLibrary::Log() const {
     return m_pDevice != nullptr ? m_pDevice->GetLog() : nullptr;
+}
+
+HRESULT ShaderLibrary::Load(const char* file, GfxHandler* textures) {
+    return Load(file, TexturesOf(textures));
 }
 
 HRESULT ShaderLibrary::Load(const char* file, const ShaderTextureSource& textures) {

@@ -10,10 +10,14 @@
 #include "platform/gfx/d3d8.h"
 
 class CProto;
+class GfxHandler;
 class Mirn3D;
 
 // Gives the texture for a file name named in a shader script, or null.
 using ShaderTextureSource = std::function<IDirect3DTexture8*(const char* file)>;
+
+// The device texture of the handler's texture entry for the file (loaded on first use), or null.
+ShaderTextureSource TexturesOf(GfxHandler* handler);
 
 // Longest tokens kept (without the NUL); longer ones are read whole and cut.
 inline constexpr size_t kShaderNameMax = 63;
@@ -41,6 +45,8 @@ public:
     Mirn3D* GetDevice() const { return m_pDevice; }
 
     // Reads the script; 0 when the file was read, whatever it held, E_FAIL when it does not open.
+    // Textures come from GetOrLoad of the handler as textures (none without a handler).
+    HRESULT Load(const char* file, GfxHandler* textures);
     // Each texture file named comes from textures (none without it).
     HRESULT Load(const char* file, const ShaderTextureSource& textures);
     // Reads script text of that length (it needs no NUL).

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/proto.h"
+#include "engine/render/gfx_handler.h"
 #include "engine/render/shader_library.h"
 #include "render_test_device.h"
 #include "tests/engine/core/temp_folder.h"
@@ -308,7 +309,19 @@ TEST_F(ShaderLibraryTest, TexturesComeFromTheSourceByFileName) {
     texture->Release();
 }
 
-TEST(ShaderLibraryLoadTest, LogsTheLoadAndCutTokens) {
+// A 2 by 2 uncompressed 32-bit TGA, top row first.
+std::string TinyTga() {
+    std::string bytes(18, '\0');
+    bytes[2] = 2;   // true colour
+    bytes[12] = 2;  // width
+    bytes[14] = 2;  // height
+    bytes[16] = 32;
+    bytes[17] = 0x28;  // 8 alpha bits, top-left origin
+    bytes.append(16, '\x7F');
+    return bytes;
+}
+
+TEST(ShaderLibraryLoadTest, LoadsThroughTheGraphicsHandlerAndLogs) {
     TempFolder folder;
     ASSERT_TRUE(folder.Ok());
     CProto log;
@@ -317,18 +330,36 @@ TEST(ShaderLibraryLoadTest, LogsTheLoadAndCutTokens) {
     Mirn3D device;
     device.SetDirect3DCreator([setup](uint32_t) { return CreateRecordingDirect3D(setup); });
     ASSERT_EQ(device.Create(nullptr, 640, 480, 32, 0, 0, 0, 16, 16, 16, &log, 0, 0), S_OK);
+    GfxHandler handler;
+    ASSERT_EQ(handler.Init(&device), S_OK);
 
     ShaderLibrary library;
     library.Init();
     library.SetDevice(&device);
+    const std::string texture = folder.Path("glow.tga");
+    WriteBytes(texture, TinyTga());
     const std::string script = folder.Path("shaders.shd");
-    WriteBytes(script, std::string(80, 'L') + " { pass { fill point } }\r\n");
-    EXPECT_EQ(library.Load(folder.Path("none.shd").c_str(), nullptr), E_FAIL);
+    WriteBytes(script, std::string(80, 'L') + " { pass { fill point } }\r\n" +
+                           "a { pass { stage { texture " + texture + " } } }\r\n" +
+                           "b { pass { stage { texture " + texture + " } } }\r\n" +
+                           "c { pass { stage { texture " + folder.Path("none.tga") + " } } }\r\n");
+    EXPECT_EQ(library.Load(folder.Path("none.shd").c_str(), &handler), E_FAIL);
     EXPECT_EQ(library.GetCount(), 0u);
-    EXPECT_EQ(library.Load(script.c_str(), nullptr), S_OK);
-    EXPECT_EQ(library.GetCount(), 1u);
+    EXPECT_EQ(library.Load(script.c_str(), &handler), S_OK);
+    ASSERT_EQ(library.GetCount(), 4u);
+
+    const GfxEntry* entry = handler.FindByFile(texture.c_str());
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(entry->GetTexture(), nullptr);
+    IDirect3DTexture8* loaded = entry->GetTexture()->GetTexture();
+    EXPECT_NE(loaded, nullptr);
+    EXPECT_EQ(library.Find("a")->GetPass(0)->GetStage(0)->texture, loaded);
+    EXPECT_EQ(library.Find("b")->GetPass(0)->GetStage(0)->texture, loaded);
+    EXPECT_EQ(library.Find("c")->GetPass(0)->GetStage(0)->texture, nullptr);
+    EXPECT_EQ(setup->journal->Texts("D3DX.CreateTextureFromFile").size(), 1u);
     library.Clear();
     EXPECT_EQ(library.GetCount(), 0u);
+    handler.FreeAll();
     device.ReleaseAll();
     log.Close();
 
