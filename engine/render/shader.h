@@ -31,6 +31,10 @@ struct AnimatedValue {
     WaveFunction evaluate = &WaveConstant;
 
     float Evaluate(double time) const { return evaluate(*this, static_cast<float>(time)); }
+    static AnimatedValue Wave(WaveFunction wave, float amplitude, float period, float phase,
+                              float base) {
+        return AnimatedValue{amplitude, period, phase, base, wave};
+    }
     static AnimatedValue Constant(float value) {
         AnimatedValue v;
         v.amplitude = value;

@@ -22,16 +22,6 @@ struct WaveCase {
     float expected;
 };
 
-AnimatedValue Wave(const WaveCase& c) {
-    AnimatedValue v;
-    v.evaluate = c.wave;
-    v.amplitude = c.amplitude;
-    v.period = c.period;
-    v.phase = c.phase;
-    v.base = c.base;
-    return v;
-}
-
 TEST(AnimatedValueTest, WaveTable) {
     const WaveCase cases[] = {
         {"constant", WaveConstant, 3.5f, 1, 0, 7, 12.0f, 3.5f},
@@ -52,7 +42,10 @@ TEST(AnimatedValueTest, WaveTable) {
         {"period 0 sin", WaveSin, 1, 0, 0.5f, 0, 3.0f, 1.0f},
     };
     for (const WaveCase& c : cases) {
-        EXPECT_NEAR(Wave(c).Evaluate(c.time), c.expected, 1e-5f) << c.name;
+        EXPECT_NEAR(
+            AnimatedValue::Wave(c.wave, c.amplitude, c.period, c.phase, c.base).Evaluate(c.time),
+            c.expected, 1e-5f)
+            << c.name;
     }
 }
 
