@@ -1,6 +1,8 @@
 #include "game/scene/physics_world.h"
 
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <utility>
@@ -25,6 +27,13 @@ void CloseOde() {
     dCloseODE();
 }
 
+// ODE's notes (a solver that gave up on a step, for one) go to our log, not to stderr.
+void LogOdeMessage(int number, const char* message, va_list args) {
+    char text[256];
+    std::vsnprintf(text, sizeof(text), message, args);
+    EngineLog().Log(kLogInfo, "ODE message %d: %s", number, text);
+}
+
 // ODE keeps process-wide state: started once before the first world, closed once at exit (a
 // world made after a close would find it gone; collision without the thread data aborts).
 void StartOdeOnce() {
@@ -35,6 +44,7 @@ void StartOdeOnce() {
     started = true;
     dInitODE2(0);
     dAllocateODEDataForThread(dAllocateMaskAll);
+    dSetMessageHandler(LogOdeMessage);
     if (std::atexit(CloseOde) != 0) {
         EngineLog().Log(kLogError, "Physics: ODE close at exit not registered");
     }
@@ -138,6 +148,7 @@ void PhysicsWorld::Step(double dt) {
     for (PtrListPos pos = m_forceFields.GetHeadPosition(); pos != nullptr;) {
         ApplyForceField(m_forceFields.GetNextAs<ForceField>(pos));
     }
+    m_nContacts = 0;
     dSpaceCollide(m_space, this, &PhysicsWorld::NearCallback);
     Solve(dt);
     dJointGroupEmpty(m_contactGroup);
@@ -151,6 +162,13 @@ void PhysicsWorld::Solve(double dt) {
         case PhysicsStepper::kExact:
             dWorldStep(m_world, dt);
             return;
+        case PhysicsStepper::kAuto:
+            if (m_nContacts <= kAutoExactContacts) {
+                dWorldStep(m_world, dt);
+                return;
+            }
+            dWorldSetQuickStepNumIterations(m_world, kQuickIterations20);
+            break;
         case PhysicsStepper::kQuick50:
             dWorldSetQuickStepNumIterations(m_world, kQuickIterations50);
             break;
@@ -199,6 +217,7 @@ void PhysicsWorld::Collide(dGeomID g1, dGeomID g2) {
         dJointID joint = dJointCreateContact(m_world, m_contactGroup, &contacts[i]);
         dJointAttach(joint, bodyA, bodyB);
     }
+    m_nContacts += static_cast<uint32_t>(n);
 }
 
 PhysicsObject* PhysicsWorld::AddObject(const CollisionShapes* shapes, ObjectTreeNode* node,

@@ -39,6 +39,9 @@ enum class PhysicsStepper : int32_t {
     kQuick20,  // iterative, 20 iterations
     kQuick50,  // iterative, 50 iterations
     kExact,    // ODE's direct solver (dWorldStep)
+    // The direct solver while the step has few contacts (exact joints and still stacks at a
+    // small cost), the iterative one with 20 iterations beyond that (bounded time for crowds).
+    kAuto,
 };
 
 // The game's rigid-body world: gravity (0, -9.81, 0), one hash space for every shape, contact
@@ -53,6 +56,8 @@ public:
     // differ in their defaults.
     static constexpr double kErp = 0.2;
     static constexpr double kCfm = 1e-5;
+    // Most contacts of a step that the automatic stepper still solves directly.
+    static constexpr uint32_t kAutoExactContacts = 40;
 
     PhysicsWorld();
     ~PhysicsWorld();
@@ -95,6 +100,8 @@ public:
 
     void SetStepper(PhysicsStepper stepper) { m_stepper = stepper; }
     PhysicsStepper GetStepper() const { return m_stepper; }
+    // Contact joints made in the last step.
+    uint32_t GetContactCount() const { return m_nContacts; }
 
     dWorldID GetWorld() const { return m_world; }
     dSpaceID GetSpace() const { return m_space; }
@@ -116,5 +123,6 @@ private:
     ContactHandler m_pContactHandler = nullptr;
     PtrList m_forceFields{4};
     PtrList m_retired{8};  // removed objects, inert, deleted at Clear and at the end
-    PhysicsStepper m_stepper = PhysicsStepper::kQuick20;
+    PhysicsStepper m_stepper = PhysicsStepper::kAuto;
+    uint32_t m_nContacts = 0;
 };

@@ -377,3 +377,41 @@ TEST(PhysicsWorldRuns, RerunsAndRunsAfterClearAreBitIdentical) {
     EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(double)), 0);
     EXPECT_EQ(std::memcmp(first.data(), third.data(), first.size() * sizeof(double)), 0);
 }
+
+TEST(PhysicsWorldStepper, DefaultKeepsALoadedRopeToItsLengthAndAStackStill) {
+    PhysicsWorld world;
+    EXPECT_EQ(world.GetStepper(), PhysicsStepper::kAuto);
+    world.SetContactHandler(AcceptAll);
+    // Five shapeless 1.6 g links on ball joints holding 0.9 kg, the game's rope proportions.
+    const D3DXVECTOR3 top(-1.0f, 1.5f, 0.0f);
+    dMass linkMass;
+    dMassSetBox(&linkMass, 0.25, 0.25, 0.25, 0.1);
+    dBodyID previous = nullptr;
+    for (int i = 0; i < 5; ++i) {
+        dBodyID link = dBodyCreate(world.GetWorld());
+        dBodySetPosition(link, top.x, top.y - 0.1 * (i + 0.5), 0.0);
+        dBodySetMass(link, &linkMass);
+        dJointID j = dJointCreateBall(world.GetWorld(), nullptr);
+        dJointAttach(j, link, previous);
+        dJointSetBallAnchor(j, top.x, top.y - 0.1 * i, 0.0);
+        previous = link;
+    }
+    PhysicsObject* weight = AddBall(&world, top.x, top.y - 0.5f, 0.03f);
+    weight->SetDensity(0.9f / (4.0f / 3.0f * kPi * 0.03f * 0.03f * 0.03f));
+    dJointID j = dJointCreateBall(world.GetWorld(), nullptr);
+    dJointAttach(j, weight->GetBody(), previous);
+    dJointSetBallAnchor(j, top.x, top.y - 0.5, 0.0);
+    AddBoard(&world);
+    PhysicsObject* stack[5];
+    for (int i = 0; i < 5; ++i) {
+        stack[i] = AddBox(&world, 0, 1.0f, kBoardTop + 0.1f + 0.2f * static_cast<float>(i), 0.1f,
+                          0.1f);
+        stack[i]->SetFriction(0.5f);
+    }
+    RunSeconds(&world, 2.0);
+    const D3DXVECTOR3 w = PositionOf(weight);
+    const float length = std::sqrt((w.x - top.x) * (w.x - top.x) + (w.y - top.y) * (w.y - top.y));
+    EXPECT_NEAR(length, 0.5f, 0.02f * 0.5f);
+    EXPECT_NEAR(PositionOf(stack[4]).x, 1.0f, 1e-4);
+    EXPECT_NEAR(PositionOf(stack[4]).y, kBoardTop + 0.9f, 1e-4);
+}
