@@ -8,4 +8,5 @@ cmake --build build/release -j "$(nproc)"
 if [ -x build/release/zor ]; then
   cd build/release && exec ./zor
 fi
-echo "build: the engine libraries are built; the game program is not part of this tree yet"
+# Until the game exists, the engine's demo application stands in for it.
+cd build/release && exec ./tools/zor_demo

@@ -27,6 +27,14 @@ LD_PRELOAD=$preload ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 
+# The Ogg streams' refill threads run beside the mixer: their tests also run under
+# ThreadSanitizer, in a build of their own.
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOR_BENCHMARKS=OFF \
+  -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread \
+  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
+cmake --build build/tsan -j "$jobs" --target test_engine_sound
+TSAN_OPTIONS=halt_on_error=1 build/tsan/test_engine_sound --gtest_filter='MusicStream*'
+
 if ls tests/fuzz/*_fuzz.cpp >/dev/null 2>&1; then
   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DZOR_FUZZ=ON -DZOR_TESTS=OFF -DZOR_BENCHMARKS=OFF

@@ -11,24 +11,9 @@ namespace {
 
 constexpr char kUnnamed[] = "<unnamed>";
 
-// Truncation toward zero that stays defined for any float: out-of-range values saturate, and a
-// value that is not a number gives 0.
-int32_t TruncToInt(double value) {
-    if (!(value == value)) {
-        return 0;
-    }
-    if (value >= 2147483647.0) {
-        return INT32_MAX;
-    }
-    if (value <= -2147483648.0) {
-        return INT32_MIN;
-    }
-    return static_cast<int32_t>(value);
-}
-
 // An integer offset added to a truncated value, saturating as well.
 int32_t Offset(int32_t base, double value) {
-    return TruncToInt(static_cast<double>(base) + TruncToInt(value));
+    return GuiTrunc(static_cast<double>(base) + GuiTrunc(value));
 }
 
 struct LayoutRect {
@@ -91,10 +76,10 @@ HRESULT CMirnDlg::ReadOwnSection(ValueScript& section) {
     const LayoutRect rect = ReadRect(section);
     SetName(section.GetString("Name", kUnnamed));
     // The sums are taken before truncating, so 10.6 + 20.6 ends at 31.
-    const int32_t left = TruncToInt(rect.x);
-    const int32_t top = TruncToInt(rect.y);
-    const int32_t right = TruncToInt(static_cast<double>(rect.x + rect.w));
-    const int32_t bottom = TruncToInt(static_cast<double>(rect.y + rect.h));
+    const int32_t left = GuiTrunc(rect.x);
+    const int32_t top = GuiTrunc(rect.y);
+    const int32_t right = GuiTrunc(static_cast<double>(rect.x + rect.w));
+    const int32_t bottom = GuiTrunc(static_cast<double>(rect.y + rect.h));
     SetLayoutRect(left, top, right, bottom);
     SetScreenRect(left, top, right, bottom);
     return S_OK;

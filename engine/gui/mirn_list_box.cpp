@@ -94,8 +94,8 @@ int32_t CMirnListBox::GetFullRows() const {
 
 GuiRect CMirnListBox::RowRect(int32_t k) const {
     const GuiRect& screen = GetScreenRect();
-    GuiRect row{screen.left, screen.top + k * m_nRowHeight, screen.right,
-                screen.top + (k + 1) * m_nRowHeight};
+    const double top = static_cast<double>(screen.top) + static_cast<double>(k) * m_nRowHeight;
+    GuiRect row{screen.left, GuiTrunc(top), screen.right, GuiTrunc(top + m_nRowHeight)};
     if (row.bottom > screen.bottom) {
         row.bottom = screen.bottom;
     }
@@ -188,7 +188,9 @@ HRESULT CMirnListBox::DrawItems(GuiOwner* app) {
     PtrListPos pos = m_items.FindIndex(static_cast<int32_t>(m_nTopRow));
     for (int32_t k = 0; pos != nullptr; ++k, pos = pos->pNext) {
         const GuiRect row = RowRect(k);
-        if (GetScreenRect().top + (k + 1) * m_nRowHeight > bottom) {
+        // Only rows that fit completely; the clipped one is not drawn.
+        if (static_cast<double>(GetScreenRect().top) + static_cast<double>(k + 1) * m_nRowHeight >
+            bottom) {
             break;
         }
         if (FAILED(DrawItem(app, GetItem(pos), row, pos == m_pSelection ? 1 : 0))) {

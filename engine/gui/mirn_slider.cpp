@@ -32,9 +32,8 @@ void CMirnSlider::UpdateThumb(int32_t pos) {
     const double range = static_cast<double>(m_nMaximum) - m_nMinimum;
     const double offset = track * pos / range;
     // A value far outside the range must not overflow the pixel position.
-    const double bounded = offset > 1.0e9 ? 1.0e9 : (offset < -1.0e9 ? -1.0e9 : offset);
-    const int32_t left = screen.left + static_cast<int32_t>(bounded);
-    m_rcThumb = GuiRect{left, screen.top, left + m_nScaledThumbWidth, screen.bottom};
+    const int32_t left = GuiTrunc(static_cast<double>(screen.left) + GuiTrunc(offset));
+    m_rcThumb = GuiRect{left, screen.top, GuiAdd(left, m_nScaledThumbWidth), screen.bottom};
 }
 
 void CMirnSlider::TrackMouse() {
@@ -49,7 +48,7 @@ void CMirnSlider::TrackMouse() {
     int32_t y = 0;
     GetMousePos(&x, &y);
     // Past either end the value stays where it was.
-    if (x < screen.left + half || x > screen.right - half) {
+    if (x < GuiAdd(screen.left, half) || x > GuiAdd(screen.right, -half)) {
         return;
     }
     const double along = static_cast<double>(x) - (static_cast<double>(screen.left) + half);
@@ -70,8 +69,8 @@ void CMirnSlider::MoveBy(int32_t dx, int32_t dy) {
 
 void CMirnSlider::OnScale(float sx, float sy) {
     ScaleScreenRect(sx, sy);
-    m_nScaledThumbWidth = static_cast<int32_t>(static_cast<float>(m_nThumbWidth) * sx);
-    m_nScaledThumbHeight = static_cast<int32_t>(static_cast<float>(m_nThumbHeight) * sy);
+    m_nScaledThumbWidth = GuiTrunc(static_cast<float>(m_nThumbWidth) * sx);
+    m_nScaledThumbHeight = GuiTrunc(static_cast<float>(m_nThumbHeight) * sy);
     UpdateThumb(static_cast<int32_t>(static_cast<int64_t>(m_nValue) - m_nMinimum));
 }
 

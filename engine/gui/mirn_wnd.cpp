@@ -96,10 +96,10 @@ CMirnWnd::~CMirnWnd() {
 }
 
 void CMirnWnd::MoveBy(int32_t dx, int32_t dy) {
-    m_rcLayout.left += dx;
-    m_rcLayout.right += dx;
-    m_rcLayout.top += dy;
-    m_rcLayout.bottom += dy;
+    m_rcLayout.left = GuiAdd(m_rcLayout.left, dx);
+    m_rcLayout.right = GuiAdd(m_rcLayout.right, dx);
+    m_rcLayout.top = GuiAdd(m_rcLayout.top, dy);
+    m_rcLayout.bottom = GuiAdd(m_rcLayout.bottom, dy);
     if (m_pChildren == nullptr) {
         return;
     }
@@ -238,11 +238,11 @@ void CMirnWnd::BringToFront() {
 }
 
 void CMirnWnd::ScaleScreenRect(float sx, float sy) {
-    // The float-to-int conversion truncates toward zero.
-    m_rcScreen.left = static_cast<int32_t>(static_cast<float>(m_rcLayout.left) * sx);
-    m_rcScreen.top = static_cast<int32_t>(static_cast<float>(m_rcLayout.top) * sy);
-    m_rcScreen.right = static_cast<int32_t>(static_cast<float>(m_rcLayout.right) * sx);
-    m_rcScreen.bottom = static_cast<int32_t>(static_cast<float>(m_rcLayout.bottom) * sy);
+    // The products are taken in float, as the scale is one.
+    m_rcScreen.left = GuiTrunc(static_cast<float>(m_rcLayout.left) * sx);
+    m_rcScreen.top = GuiTrunc(static_cast<float>(m_rcLayout.top) * sy);
+    m_rcScreen.right = GuiTrunc(static_cast<float>(m_rcLayout.right) * sx);
+    m_rcScreen.bottom = GuiTrunc(static_cast<float>(m_rcLayout.bottom) * sy);
 }
 
 void CMirnWnd::SetScale(float sx, float sy) {
@@ -515,11 +515,7 @@ void CMirnWnd::Drag(const GuiEvent& event) {
         return;
     }
     const float movement = static_cast<float>(static_cast<int32_t>(event.param));
-    const float step = movement / scale;
-    if (!(step > -2147483648.0f && step < 2147483648.0f)) {
-        return;
-    }
-    const int32_t units = static_cast<int32_t>(step);
+    const int32_t units = GuiTrunc(movement / scale);
     MoveBy(alongX ? units : 0, alongX ? 0 : units);
     SetScale(sx, sy);
 }

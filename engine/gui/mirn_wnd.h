@@ -44,6 +44,26 @@ inline constexpr int32_t GuiAnswerCode(uint32_t buttonBit) {
     return static_cast<int32_t>(0x80000000u | buttonBit);
 }
 
+// Truncation toward zero that stays defined for any value: out-of-range values saturate, and a
+// value that is not a number gives 0. Layout files and scales come from outside.
+inline int32_t GuiTrunc(double value) {
+    if (!(value == value)) {
+        return 0;
+    }
+    if (value >= 2147483647.0) {
+        return INT32_MAX;
+    }
+    if (value <= -2147483648.0) {
+        return INT32_MIN;
+    }
+    return static_cast<int32_t>(value);
+}
+
+// a + b, saturating at the ends of the range.
+inline int32_t GuiAdd(int32_t a, int32_t b) {
+    return GuiTrunc(static_cast<double>(a) + b);
+}
+
 // Left, top, right, bottom; hit tests include all four edges.
 struct GuiRect {
     int32_t left = 0;
@@ -51,8 +71,8 @@ struct GuiRect {
     int32_t right = 0;
     int32_t bottom = 0;
 
-    int32_t Width() const { return right - left; }
-    int32_t Height() const { return bottom - top; }
+    int32_t Width() const { return GuiTrunc(static_cast<double>(right) - left); }
+    int32_t Height() const { return GuiTrunc(static_cast<double>(bottom) - top); }
     bool operator==(const GuiRect& o) const = default;
 };
 

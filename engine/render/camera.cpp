@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/render/mirn3d.h"
 #include "platform/d3dx/d3dx_math.h"
 
 Camera::Camera(float eyeX, float eyeY, float eyeZ, float orientX, float orientY, float orientZ,
@@ -36,6 +37,18 @@ void Camera::SetLookAt(const D3DXVECTOR3& target) {
 D3DXVECTOR3* Camera::GetEyePosition(D3DXVECTOR3* out) const {
     *out = m_vEye;
     return out;
+}
+
+void Camera::Apply(Mirn3D* device) {
+    if (m_nDirty != 0) {
+        Rebuild();
+    }
+    IDirect3DDevice8* d3d = device != nullptr ? device->GetDevice() : nullptr;
+    if (d3d == nullptr) {
+        return;
+    }
+    d3d->SetTransform(D3DTS_VIEW, &m_mView);
+    d3d->SetTransform(D3DTS_PROJECTION, &m_mProjection);
 }
 
 void Camera::Rebuild() {

@@ -3,9 +3,15 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <memory>
+#include <new>
 
 #include "engine/core/proto.h"
 #include "engine/core/value_script.h"
+#include "engine/render/font_metrics.h"
+#include "engine/render/model.h"
+#include "engine/render/ray_tests.h"
+#include "platform/d3dx/d3dx_texture.h"
 
 namespace {
 
@@ -85,7 +91,7 @@ void WriteMirn3DDisplay(ValueScript* section, const DisplaySettings& s) {
     section->SetFloat("VSync", static_cast<float>(s.vsync));
 }
 
-Mirn3D::Mirn3D() : m_Creator(Direct3DCreate8) {}
+Mirn3D::Mirn3D() : m_Creator(Direct3DCreate8), m_pTextureLoader(D3DXCreateTextureFromFile) {}
 
 Mirn3D::~Mirn3D() {
     ReleaseAll();
@@ -447,24 +453,58 @@ HRESULT Mirn3D::LoadTexture(const char* file, IDirect3DTexture8** texture) {
     return hr;
 }
 
-// Font metrics and models are read by their own types; until those exist the loads fail
-// with the same log line and a cleared out pointer.
 HRESULT Mirn3D::LoadFont(const char* file, FontMetrics** font) {
-    Log(kLogError, "loading %s... FAILED (%X)", file != nullptr ? file : "",
-        static_cast<uint32_t>(E_FAIL));
-    if (font != nullptr) {
-        *font = nullptr;
+    const char* name = file != nullptr ? file : "";
+    std::unique_ptr<FontMetrics> metrics(new (std::nothrow) FontMetrics());
+    if (!metrics) {
+        Log(kLogError, "loading %s... FAILED (%X)", name, static_cast<uint32_t>(E_OUTOFMEMORY));
+        return E_OUTOFMEMORY;
     }
-    return E_FAIL;
+    const HRESULT hr = metrics->Read(file);
+    if (FAILED(hr)) {
+        Log(kLogError, "loading %s... FAILED (%X)", name, static_cast<uint32_t>(hr));
+        if (font != nullptr) {
+            *font = nullptr;
+        }
+        return hr;
+    }
+    Log(kLogInfo, "loading %s... OK", name);
+    if (font != nullptr) {
+        *font = metrics.release();
+    }
+    return hr;
 }
 
 HRESULT Mirn3D::LoadModel(const char* file, Model** model) {
-    Log(kLogError, "loading %s... FAILED (%X)", file != nullptr ? file : "",
-        static_cast<uint32_t>(E_FAIL));
-    if (model != nullptr) {
-        *model = nullptr;
+    const char* name = file != nullptr ? file : "";
+    std::unique_ptr<Model> loaded(new (std::nothrow) Model());
+    if (!loaded) {
+        Log(kLogError, "loading %s... FAILED (%X)", name, static_cast<uint32_t>(E_OUTOFMEMORY));
+        return E_OUTOFMEMORY;
     }
-    return E_FAIL;
+    const HRESULT hr = loaded->Load(m_pDevice, file);
+    if (FAILED(hr)) {
+        Log(kLogError, "loading %s... FAILED (%X)", name, static_cast<uint32_t>(hr));
+        if (model != nullptr) {
+            *model = nullptr;
+        }
+        return hr;
+    }
+    Log(kLogInfo, "loading %s... OK", name);
+    if (model != nullptr) {
+        *model = loaded.release();
+    }
+    return hr;
+}
+
+void Mirn3D::ScreenToRay(const Camera* camera, int32_t x, int32_t y, D3DXVECTOR3* origin,
+                         D3DXVECTOR3* direction) const {
+    ::ScreenToRay(m_pDevice, camera, x, y, origin, direction);
+}
+
+void Mirn3D::BuildSelectionPlanes(const Camera* camera, int32_t x0, int32_t y0, int32_t x1,
+                                  int32_t y1, ClipPlaneSet* planes) const {
+    ::BuildSelectionPlanes(m_pDevice, camera, x0, y0, x1, y1, planes);
 }
 
 DynamicVertexBuffer Mirn3D::GetDynamicPNT1() const {

@@ -6,9 +6,11 @@
 #include "engine/core/ptr_list.h"
 #include "engine/render/dynamic_vertices.h"
 #include "platform/d3dx/d3dx_matrix_stack.h"
+#include "platform/d3dx/d3dx_types.h"
 #include "platform/gfx/d3d8.h"
 
 class Camera;
+class ClipPlaneSet;
 class CProto;
 class FontMetrics;
 class Model;
@@ -90,6 +92,36 @@ public:
     HRESULT LoadFont(const char* file, FontMetrics** font);
     HRESULT LoadModel(const char* file, Model** model);
 
+    // The mouse ray and the rubber-band volume from the current viewport, PROJECTION and VIEW
+    // (engine/render/ray_tests.h).
+    void ScreenToRay(const Camera* camera, int32_t x, int32_t y, D3DXVECTOR3* origin,
+                     D3DXVECTOR3* direction) const;
+    // Bitmap-font text (engine/render/text_draw.cpp): one glyph quad of six vertices per byte,
+    // cut from the font texture (its width and height in texels) by the glyph table. The caller
+    // binds the texture and sets the render states. D3DERR_INVALIDCALL when the buffer cannot
+    // hold one glyph; a text longer than the buffer is drawn in several batches. 0 for length 0.
+    // Screen text with line feeds, top-left corner at position (pixels, z the depth).
+    HRESULT DrawText2D(const D3DXVECTOR3* position, const char* text, uint32_t length,
+                       const FontMetrics* font, uint32_t textureWidth, uint32_t textureHeight,
+                       uint32_t colour, float scaleX, float scaleY, float spacing) const;
+    // The same layout, every vertex then moved by the matrix.
+    HRESULT DrawText2DTransformed(const D3DXVECTOR3* position, const D3DXMATRIX* matrix,
+                                  const char* text, uint32_t length, const FontMetrics* font,
+                                  uint32_t textureWidth, uint32_t textureHeight, uint32_t colour,
+                                  float scaleX, float scaleY, float spacing) const;
+    // One line in the scene facing the camera, lower-left corner at position; sets WORLD and
+    // leaves it set.
+    HRESULT DrawText3D(const D3DXVECTOR3* position, const Camera* camera, const char* text,
+                       uint32_t length, const FontMetrics* font, uint32_t textureWidth,
+                       uint32_t textureHeight, uint32_t colour, float scaleX, float scaleY,
+                       float spacing) const;
+    // The pen's travel over the text on one line (line feeds count as their glyph).
+    static float GetTextWidth(const char* text, uint32_t length, const FontMetrics* font,
+                              float scale, float spacing);
+
+    void BuildSelectionPlanes(const Camera* camera, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                              ClipPlaneSet* planes) const;
+
     IDirect3DDevice8* GetDevice() const { return m_pDevice; }
     ID3DXMatrixStack* GetMatrixStack() const { return m_pMatrixStack; }
     Camera* GetCamera() const { return m_pCamera; }
@@ -97,6 +129,11 @@ public:
     D3DPRESENT_PARAMETERS* GetPresentParameters() { return &m_PresentParameters; }
     const DisplayModeList* GetModeList() const { return &m_ModeList; }
     DisplaySettings* GetDisplaySettings() { return &m_DisplaySettings; }
+    // The mode drawing fills: the back buffer's size as last asked for and its format.
+    D3DDISPLAYMODE GetCurrentMode() const {
+        return {m_DisplaySettings.width, m_DisplaySettings.height, 0,
+                m_PresentParameters.BackBufferFormat};
+    }
     const D3DCAPS8& GetCaps() const { return m_Caps; }
     const D3DMATERIAL8& GetDefaultMaterial() const { return m_DefaultMaterial; }
     CProto* GetLog() const { return m_pLog; }
@@ -111,6 +148,21 @@ public:
     DynamicVertexBuffer GetDynamicPNT1() const;
     DynamicVertexBuffer GetDynamicPCT2() const;
     DynamicVertexBuffer GetDynamicPRC2T1() const;
+
+    // Immediate drawing through the dynamic buffers (engine/render/immediate_draw.h has the
+    // details); the billboard faces the camera it is given.
+    HRESULT DrawWireBox(const D3DXVECTOR3* centre, const D3DXVECTOR3* halfExtents,
+                        const float* axes, uint32_t colour);
+    HRESULT DrawWireSphere(const D3DXVECTOR3* centre, float radius, uint32_t colour,
+                           uint32_t segments);
+    HRESULT DrawBillboard(const D3DXVECTOR3* position, float halfWidth, float halfHeight,
+                          uint32_t colour, const Camera* camera);
+    HRESULT DrawSprite2D(const D3DXVECTOR3* position, float width, float height, uint32_t colour,
+                         float leftU, float topV, float rightU, float bottomV);
+    HRESULT DrawSprite2DTransformed(const D3DXVECTOR3* centre, float width, float height,
+                                    uint32_t colour, float angle);
+    HRESULT DrawGridSurface(const void* firstPoint, uint32_t stride, uint32_t columns,
+                            uint32_t rows, uint32_t normals, uint32_t backSide);
 
     // Where the Direct3D object and textures come from (tests put the recording device here).
     void SetDirect3DCreator(Direct3DCreator creator) { m_Creator = std::move(creator); }

@@ -8,6 +8,10 @@ struct OrientedBox {
     D3DXVECTOR3 centre;
     D3DXVECTOR3 extents;  // half extents along axis[0], axis[1], axis[2]
     D3DXVECTOR3 axis[3];  // unit vectors
+
+    // The box under a matrix: a scale in the matrix moves into the half extents, so the axes
+    // stay unit vectors (a zero axis stays zero with extent 0). out may be in. Returns out.
+    static OrientedBox* Transform(OrientedBox* out, const OrientedBox* in, const D3DXMATRIX* m);
 };
 
 static_assert(sizeof(OrientedBox) == 60);

@@ -8,6 +8,7 @@
 #include "platform/result.h"
 
 class Camera;
+class Mirn3D;
 class ParticleAffector;
 
 // Base of emitters and affectors: a place and an orientation in the scene.
@@ -59,6 +60,8 @@ public:
     // or draw's result, else the last draw's result; 0 with no live particle.
     HRESULT Render(const DynamicVertexBuffer& pct2, float width, float height,
                    const Camera* camera) const;
+    // The same through the device object's PCT2 buffer (D3DERR_INVALIDCALL without one).
+    HRESULT Render(const Mirn3D* device, float width, float height, const Camera* camera) const;
     // The same for a camera orientation given directly.
     HRESULT RenderFacing(const DynamicVertexBuffer& pct2, float width, float height,
                          const D3DXQUATERNION& cameraOrientation) const;

@@ -1,4 +1,5 @@
 #include "engine/render/camera.h"
+#include "engine/render/mirn3d.h"
 #include "engine/render/particles.h"
 #include "engine/render/vertex_formats.h"
 #include "platform/d3dx/d3dx_math.h"
@@ -36,6 +37,14 @@ HRESULT ParticleEmitter::Render(const DynamicVertexBuffer& pct2, float width, fl
         return D3DERR_INVALIDCALL;
     }
     return RenderFacing(pct2, width, height, camera->GetOrientation());
+}
+
+HRESULT ParticleEmitter::Render(const Mirn3D* device, float width, float height,
+                                const Camera* camera) const {
+    if (device == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    return Render(device->GetDynamicPCT2(), width, height, camera);
 }
 
 HRESULT ParticleEmitter::RenderFacing(const DynamicVertexBuffer& pct2, float width, float height,

@@ -6,6 +6,8 @@
 #include "engine/render/dynamic_vertices.h"
 #include "platform/result.h"
 
+class Mirn3D;
+
 // The drawn polyline of a connection, fuze or rubber band: a growable array of points and a
 // closed flag that joins the last point to the first (a belt's loop).
 class PointList {
@@ -35,6 +37,9 @@ public:
     // along it by length (u is the distance from the first point), through the PCT2 buffer.
     // D3DERR_INVALIDCALL for fewer than 2 points or a buffer of fewer than 4 vertices.
     HRESULT RenderStrip(const DynamicVertexBuffer& pct2, const D3DXVECTOR3* eye, float width,
+                        uint32_t colour) const;
+    // The same through the device object's PCT2 buffer (D3DERR_INVALIDCALL without one).
+    HRESULT RenderStrip(const Mirn3D* device, const D3DXVECTOR3* eye, float width,
                         uint32_t colour) const;
     // The smallest squared distance from (x, y) to the segments, in x and y only; the largest
     // float when there is no segment.

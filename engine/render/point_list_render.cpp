@@ -1,3 +1,4 @@
+#include "engine/render/mirn3d.h"
 #include "engine/render/point_list.h"
 #include "engine/render/vertex_formats.h"
 #include "platform/d3dx/d3dx_math.h"
@@ -109,4 +110,12 @@ HRESULT PointList::RenderStrip(const DynamicVertexBuffer& pct2, const D3DXVECTOR
     }
     RibbonWriter writer(*this, *eye, width, colour);
     return writer.Draw(pct2);
+}
+
+HRESULT PointList::RenderStrip(const Mirn3D* device, const D3DXVECTOR3* eye, float width,
+                               uint32_t colour) const {
+    if (device == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    return RenderStrip(device->GetDynamicPCT2(), eye, width, colour);
 }

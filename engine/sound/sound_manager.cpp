@@ -188,6 +188,9 @@ CStaticSoundbuffer* SoundManager::GetStatic(const char* path, int32_t want3D) {
 }
 
 MultiStaticBuffer* SoundManager::GetMultiStatic(int32_t count, const char* path, int32_t want3D) {
+    if (count < 1) {
+        return nullptr;
+    }
     SoundSource* const source = FindOrLoad(path, want3D != 0);
     if (source == nullptr) {
         return nullptr;
@@ -199,7 +202,7 @@ MultiStaticBuffer* SoundManager::GetMultiStatic(int32_t count, const char* path,
     const DirectSoundPtr& device = m_device.GetDevice();
     if (set->CreateDuplicates(count, device, &source->m_master) == nullptr) {
         const bool use3D = want3D != 0 && m_3DPossible;
-        if (count < 1 || !EnsureSoftwareCopy(*source, path, use3D) ||
+        if (!EnsureSoftwareCopy(*source, path, use3D) ||
             set->CreateDuplicates(count, device, &source->m_softwareCopy) == nullptr) {
             return nullptr;
         }

@@ -31,26 +31,32 @@ struct GlExtensions {
     PFNGLCOMPRESSEDTEXIMAGE2DPROC compressedTexImage2D = nullptr;
     bool s3tc = false;
 
-    void Load() {
-        activeTexture =
-            reinterpret_cast<PFNGLACTIVETEXTUREPROC>(SDL_GL_GetProcAddress("glActiveTexture"));
-        clientActiveTexture = reinterpret_cast<PFNGLCLIENTACTIVETEXTUREARBPROC>(
-            SDL_GL_GetProcAddress("glClientActiveTexture"));
-        secondaryColorPointer = reinterpret_cast<PFNGLSECONDARYCOLORPOINTERPROC>(
-            SDL_GL_GetProcAddress("glSecondaryColorPointer"));
-        blendEquation =
-            reinterpret_cast<PFNGLBLENDEQUATIONPROC>(SDL_GL_GetProcAddress("glBlendEquation"));
-        if (SDL_GL_ExtensionSupported("GL_ARB_provoking_vertex") ||
-            SDL_GL_ExtensionSupported("GL_EXT_provoking_vertex")) {
-            provokingVertex = reinterpret_cast<PFNGLPROVOKINGVERTEXPROC>(
-                SDL_GL_GetProcAddress("glProvokingVertex"));
-        }
-        compressedTexImage2D = reinterpret_cast<PFNGLCOMPRESSEDTEXIMAGE2DPROC>(
-            SDL_GL_GetProcAddress("glCompressedTexImage2D"));
-        s3tc = compressedTexImage2D != nullptr &&
-               SDL_GL_ExtensionSupported("GL_EXT_texture_compression_s3tc");
-    }
+    void Load();
 };
+
+// The multiply-add combiner, which the multiply-add family of stage operations needs.
+bool g_bCombine3 = false;
+
+void GlExtensions::Load() {
+    activeTexture =
+        reinterpret_cast<PFNGLACTIVETEXTUREPROC>(SDL_GL_GetProcAddress("glActiveTexture"));
+    clientActiveTexture = reinterpret_cast<PFNGLCLIENTACTIVETEXTUREARBPROC>(
+        SDL_GL_GetProcAddress("glClientActiveTexture"));
+    secondaryColorPointer = reinterpret_cast<PFNGLSECONDARYCOLORPOINTERPROC>(
+        SDL_GL_GetProcAddress("glSecondaryColorPointer"));
+    blendEquation =
+        reinterpret_cast<PFNGLBLENDEQUATIONPROC>(SDL_GL_GetProcAddress("glBlendEquation"));
+    if (SDL_GL_ExtensionSupported("GL_ARB_provoking_vertex") ||
+        SDL_GL_ExtensionSupported("GL_EXT_provoking_vertex")) {
+        provokingVertex =
+            reinterpret_cast<PFNGLPROVOKINGVERTEXPROC>(SDL_GL_GetProcAddress("glProvokingVertex"));
+    }
+    compressedTexImage2D = reinterpret_cast<PFNGLCOMPRESSEDTEXIMAGE2DPROC>(
+        SDL_GL_GetProcAddress("glCompressedTexImage2D"));
+    s3tc = compressedTexImage2D != nullptr &&
+           SDL_GL_ExtensionSupported("GL_EXT_texture_compression_s3tc");
+    g_bCombine3 = SDL_GL_ExtensionSupported("GL_ATI_texture_env_combine3") == SDL_TRUE;
+}
 
 // ---- value mapping ----
 
@@ -313,7 +319,10 @@ public:
         return D3D_OK;
     }
 
-    HRESULT Init() {
+    // The context's buffers decide the depth format: D24S8 asked of a context without stencil
+    // bits becomes D24X8 or D16, written back to the caller's parameters, so the stencil
+    // passes see that there is no stencil.
+    HRESULT Init(D3DPRESENT_PARAMETERS* callerParams) {
         MakeCurrent();
         ext_.Load();
         glGetIntegerv(GL_DEPTH_BITS, &depthBits_);
@@ -324,6 +333,11 @@ public:
         textureUnits_ = static_cast<uint32_t>(std::clamp<GLint>(units, 1, kD3DTextureStages));
         if (ext_.activeTexture == nullptr || ext_.clientActiveTexture == nullptr) {
             textureUnits_ = 1;
+        }
+        if (params_.EnableAutoDepthStencil && params_.AutoDepthStencilFormat == D3DFMT_D24S8 &&
+            stencilBits_ < 8) {
+            params_.AutoDepthStencilFormat = depthBits_ >= 24 ? D3DFMT_D24X8 : D3DFMT_D16;
+            callerParams->AutoDepthStencilFormat = params_.AutoDepthStencilFormat;
         }
         if (FAILED(CheckDepthFormat(params_))) {
             return D3DERR_NOTAVAILABLE;
@@ -412,7 +426,14 @@ public:
     }
 
     HRESULT Reset(D3DPRESENT_PARAMETERS* params) override {
-        if (params == nullptr || FAILED(CheckDepthFormat(*params))) {
+        if (params == nullptr) {
+            return D3DERR_INVALIDCALL;
+        }
+        if (params->EnableAutoDepthStencil && params->AutoDepthStencilFormat == D3DFMT_D24S8 &&
+            stencilBits_ < 8) {
+            params->AutoDepthStencilFormat = depthBits_ >= 24 ? D3DFMT_D24X8 : D3DFMT_D16;
+        }
+        if (FAILED(CheckDepthFormat(*params))) {
             return D3DERR_INVALIDCALL;
         }
         MakeCurrent();
@@ -965,7 +986,53 @@ void SetCombine(bool alpha, uint32_t op, const uint32_t args[3]) {
     uint32_t a = args[0];
     uint32_t b = args[1];
     uint32_t c = args[2];
+    // The multiply-add combiner computes source0 x source2 + source1.
+    const uint32_t kReplicate = D3DTA_ALPHAREPLICATE, kComplement = D3DTA_COMPLEMENT;
+    auto multiplyAdd = [&](uint32_t product0, uint32_t product1, uint32_t addend) {
+        mode = GL_MODULATE_ADD_ATI;
+        a = product0;
+        c = product1;
+        b = addend;
+    };
+    if (!g_bCombine3 && op >= D3DTOP_ADDSMOOTH && op <= D3DTOP_MULTIPLYADD &&
+        op != D3DTOP_BLENDDIFFUSEALPHA && op != D3DTOP_BLENDTEXTUREALPHA &&
+        op != D3DTOP_BLENDFACTORALPHA && op != D3DTOP_BLENDCURRENTALPHA &&
+        op != D3DTOP_DOTPRODUCT3) {
+        op = D3DTOP_MODULATE;  // no multiply-add combiner: the nearest plain operation
+    }
     switch (op) {
+        case D3DTOP_PREMODULATE:
+        case D3DTOP_BUMPENVMAP:
+        case D3DTOP_BUMPENVMAPLUMINANCE: {
+            static bool reported = false;
+            if (!reported) {
+                reported = true;
+                SDL_Log("texture stage operation %u has no fixed-function form: SELECTARG1", op);
+            }
+            mode = GL_REPLACE;
+            break;
+        }
+        case D3DTOP_ADDSMOOTH:
+            multiplyAdd(args[1], args[0] | kComplement, args[0]);
+            break;
+        case D3DTOP_BLENDTEXTUREALPHAPM:
+            multiplyAdd(args[1], D3DTA_TEXTURE | kReplicate | kComplement, args[0]);
+            break;
+        case D3DTOP_MODULATEALPHA_ADDCOLOR:
+            multiplyAdd(args[0] | kReplicate, args[1], args[0]);
+            break;
+        case D3DTOP_MODULATECOLOR_ADDALPHA:
+            multiplyAdd(args[0], args[1], args[0] | kReplicate);
+            break;
+        case D3DTOP_MODULATEINVALPHA_ADDCOLOR:
+            multiplyAdd(args[0] | kReplicate | kComplement, args[1], args[0]);
+            break;
+        case D3DTOP_MODULATEINVCOLOR_ADDALPHA:
+            multiplyAdd(args[0] | kComplement, args[1], args[0] | kReplicate);
+            break;
+        case D3DTOP_MULTIPLYADD:
+            multiplyAdd(args[0], args[1], args[2]);
+            break;
         case D3DTOP_SELECTARG1:
             mode = GL_REPLACE;
             break;
@@ -1144,6 +1211,13 @@ void GlDevice::ApplyTextures(const VertexLayout& layout) {
                 for (int c = 0; c < 4; ++c) {
                     m.m[3][c] = m.m[2][c];
                     m.m[2][c] = 0.0f;
+                }
+            }
+            if ((ts[D3DTSS_TEXTURETRANSFORMFLAGS] & D3DTTFF_PROJECTED) == 0) {
+                // Without projection the original ignores the fourth output; OpenGL always
+                // divides by it, so it must stay 1.
+                for (int r = 0; r < 4; ++r) {
+                    m.m[r][3] = r == 3 ? 1.0f : 0.0f;
                 }
             }
             glLoadMatrixf(&m.m[0][0]);
@@ -1528,7 +1602,7 @@ public:
             SDL_GL_DeleteContext(context);
             return E_OUTOFMEMORY;
         }
-        const HRESULT hr = created->Init();
+        const HRESULT hr = created->Init(params);
         if (FAILED(hr)) {
             created->Release();
             return hr;

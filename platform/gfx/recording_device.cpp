@@ -39,87 +39,57 @@ std::string FormatMatrix(const D3DMATRIX& m) {
     return text;
 }
 
-// Names objects in the journal.
+// Names objects in the journal and records their calls.
 struct RecordingNamed {
     virtual ~RecordingNamed() = default;
+    void Record(const char* call, const std::string& args) const {
+        const std::string name = recordingName + call;
+        setup->journal->Add({name, name + "(" + args + ")", {}, {}});
+    }
+    // Takes the setup and the next name of the kind ("VB3").
+    void Name(std::shared_ptr<RecordingSetup> from, const char* kind, uint32_t* counter) {
+        setup = std::move(from);
+        recordingName = Printf("%s%u", kind, ++*counter);
+    }
     std::string recordingName;
+    std::shared_ptr<RecordingSetup> setup;
 };
 
-class RecordingVertexBuffer : public MemoryVertexBuffer, public RecordingNamed {
+// A vertex or index buffer whose locks are recorded and can be made to fail.
+template <class Memory>
+class RecordingBuffer : public Memory, public RecordingNamed {
 public:
-    static RecordingVertexBuffer* Create(std::shared_ptr<RecordingSetup> setup, uint32_t length,
-                                         uint32_t usage, uint32_t fvf, D3DPOOL pool) {
-        RecordingVertexBuffer* buffer = new (std::nothrow) RecordingVertexBuffer();
+    template <class... Args>
+    static RecordingBuffer* Create(std::shared_ptr<RecordingSetup> setup, const char* kind,
+                                   uint32_t* counter, Args... args) {
+        RecordingBuffer* buffer = new (std::nothrow) RecordingBuffer();
         if (buffer == nullptr) {
             return nullptr;
         }
-        if (!buffer->Init(length, usage, fvf, pool)) {
+        if (!buffer->Init(args...)) {
             buffer->Release();
             return nullptr;
         }
-        buffer->setup_ = std::move(setup);
-        buffer->recordingName = Printf("VB%u", ++buffer->setup_->vertexBuffers);
+        buffer->Name(std::move(setup), kind, counter);
         return buffer;
     }
 
     HRESULT Lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t flags) override {
         Record(".Lock", Printf("%u, %u, 0x%X", offset, size, flags));
-        const HRESULT injected = setup_->NextResult("Lock");
+        const HRESULT injected = setup->NextResult("Lock");
         if (FAILED(injected)) {
             return injected;
         }
-        return MemoryVertexBuffer::Lock(offset, size, data, flags);
+        return Memory::Lock(offset, size, data, flags);
     }
     HRESULT Unlock() override {
         Record(".Unlock", "");
-        return MemoryVertexBuffer::Unlock();
+        return Memory::Unlock();
     }
-
-private:
-    void Record(const char* call, const std::string& args) {
-        const std::string name = recordingName + call;
-        setup_->journal->Add({name, name + "(" + args + ")", {}, {}});
-    }
-    std::shared_ptr<RecordingSetup> setup_;
 };
 
-class RecordingIndexBuffer : public MemoryIndexBuffer, public RecordingNamed {
-public:
-    static RecordingIndexBuffer* Create(std::shared_ptr<RecordingSetup> setup, uint32_t length,
-                                        uint32_t usage, D3DFORMAT format, D3DPOOL pool) {
-        RecordingIndexBuffer* buffer = new (std::nothrow) RecordingIndexBuffer();
-        if (buffer == nullptr) {
-            return nullptr;
-        }
-        if (!buffer->Init(length, usage, format, pool)) {
-            buffer->Release();
-            return nullptr;
-        }
-        buffer->setup_ = std::move(setup);
-        buffer->recordingName = Printf("IB%u", ++buffer->setup_->indexBuffers);
-        return buffer;
-    }
-
-    HRESULT Lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t flags) override {
-        Record(".Lock", Printf("%u, %u, 0x%X", offset, size, flags));
-        const HRESULT injected = setup_->NextResult("Lock");
-        if (FAILED(injected)) {
-            return injected;
-        }
-        return MemoryIndexBuffer::Lock(offset, size, data, flags);
-    }
-    HRESULT Unlock() override {
-        Record(".Unlock", "");
-        return MemoryIndexBuffer::Unlock();
-    }
-
-private:
-    void Record(const char* call, const std::string& args) {
-        const std::string name = recordingName + call;
-        setup_->journal->Add({name, name + "(" + args + ")", {}, {}});
-    }
-    std::shared_ptr<RecordingSetup> setup_;
-};
+using RecordingVertexBuffer = RecordingBuffer<MemoryVertexBuffer>;
+using RecordingIndexBuffer = RecordingBuffer<MemoryIndexBuffer>;
 
 class RecordingTexture : public MemoryTexture, public RecordingNamed {
 public:
@@ -134,8 +104,8 @@ public:
             texture->Release();
             return nullptr;
         }
-        texture->setup_ = std::move(setup);
-        texture->recordingName = Printf("TEX%u", ++texture->setup_->textures);
+        uint32_t* counter = &setup->textures;
+        texture->Name(std::move(setup), "TEX", counter);
         return texture;
     }
 
@@ -146,7 +116,7 @@ public:
     HRESULT LockRect(uint32_t level, D3DLOCKED_RECT* locked, const D3DRECT* rect,
                      uint32_t flags) override {
         Record(".LockRect", Printf("%u, 0x%X", level, flags));
-        const HRESULT injected = setup_->NextResult("LockRect");
+        const HRESULT injected = setup->NextResult("LockRect");
         if (FAILED(injected)) {
             return injected;
         }
@@ -156,13 +126,6 @@ public:
         Record(".UnlockRect", Printf("%u", level));
         return MemoryTexture::UnlockRect(level);
     }
-
-private:
-    void Record(const char* call, const std::string& args) {
-        const std::string name = recordingName + call;
-        setup_->journal->Add({name, name + "(" + args + ")", {}, {}});
-    }
-    std::shared_ptr<RecordingSetup> setup_;
 };
 
 bool Contains(const std::vector<D3DFORMAT>& formats, D3DFORMAT format) {
@@ -410,6 +373,12 @@ void RecordingDevice::Record(const std::string& name, const std::string& args,
     setup_->journal->Add({name, std::move(text), {}, {}});
 }
 
+void RecordingDevice::RecordTextureLoad(const std::string& path, uint32_t width, uint32_t height,
+                                        const GfxUnknown* texture) {
+    Record("D3DX.CreateTextureFromFile", path + Printf(", %u, %u", width, height),
+           RecordingName(texture));
+}
+
 HRESULT RecordingDevice::TestCooperativeLevel() {
     Record("TestCooperativeLevel", "");
     if (setup_->cooperativeLevels.empty()) {
@@ -508,8 +477,8 @@ HRESULT RecordingDevice::CreateVertexBuffer(uint32_t length, uint32_t usage, uin
         }
         return FAILED(injected) ? injected : D3DERR_INVALIDCALL;
     }
-    RecordingVertexBuffer* created =
-        RecordingVertexBuffer::Create(setup_, length, usage, fvf, pool);
+    RecordingVertexBuffer* created = RecordingVertexBuffer::Create(
+        setup_, "VB", &setup_->vertexBuffers, length, usage, fvf, pool);
     Record("CreateVertexBuffer", args, RecordingName(created));
     *buffer = created;
     return created != nullptr ? D3D_OK : E_OUTOFMEMORY;
@@ -527,8 +496,8 @@ HRESULT RecordingDevice::CreateIndexBuffer(uint32_t length, uint32_t usage, D3DF
         }
         return FAILED(injected) ? injected : D3DERR_INVALIDCALL;
     }
-    RecordingIndexBuffer* created =
-        RecordingIndexBuffer::Create(setup_, length, usage, format, pool);
+    RecordingIndexBuffer* created = RecordingIndexBuffer::Create(
+        setup_, "IB", &setup_->indexBuffers, length, usage, format, pool);
     Record("CreateIndexBuffer", args, RecordingName(created));
     *buffer = created;
     return created != nullptr ? D3D_OK : E_OUTOFMEMORY;

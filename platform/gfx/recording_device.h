@@ -82,6 +82,10 @@ public:
                     uint32_t behaviorFlags);
 
     const D3DPRESENT_PARAMETERS& PresentParameters() const { return params_; }
+    // The texture loader's note of a file it turned into texture: "D3DX.CreateTextureFromFile(
+    // path, width, height) = TEXn" with the decoded size of the top level.
+    void RecordTextureLoad(const std::string& path, uint32_t width, uint32_t height,
+                           const GfxUnknown* texture);
     uint32_t BehaviorFlags() const { return behaviorFlags_; }
     RecordingSetup& Setup() { return *setup_; }
 

@@ -1,3 +1,4 @@
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 
@@ -19,6 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         dialog.BuildFromSections(sections);
         dialog.SetScale(0.625f, 1.6f);
         dialog.MoveBy(3, -7);
+        dialog.MoveBy(INT32_MAX, INT32_MIN);
+        dialog.SetScale(1.25f, 0.5f);
         dialog.Show();
         dialog.FocusFirstChild();
         dialog.FocusNextChild();

@@ -7,33 +7,12 @@
 #include <numbers>
 
 #include "platform/d3dx/d3dx_matrix_stack.h"
+#include "tests/platform/d3dx_near.h"
 
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kTol = 1e-5f;
-
-::testing::AssertionResult Near(const D3DXVECTOR3& got, const D3DXVECTOR3& want, float tol = kTol) {
-    if (std::fabs(got.x - want.x) <= tol && std::fabs(got.y - want.y) <= tol &&
-        std::fabs(got.z - want.z) <= tol) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure()
-           << "got (" << got.x << ", " << got.y << ", " << got.z << "), want (" << want.x << ", "
-           << want.y << ", " << want.z << ")";
-}
-
-::testing::AssertionResult Near(const D3DXMATRIX& got, const D3DXMATRIX& want, float tol = kTol) {
-    for (int r = 0; r < 4; ++r) {
-        for (int c = 0; c < 4; ++c) {
-            if (std::fabs(got.m[r][c] - want.m[r][c]) > tol) {
-                return ::testing::AssertionFailure() << "element " << r << "," << c << ": got "
-                                                     << got.m[r][c] << ", want " << want.m[r][c];
-            }
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
 
 D3DXVECTOR3 Coord(const D3DXVECTOR3& v, const D3DXMATRIX& m) {
     D3DXVECTOR3 out;

@@ -17,6 +17,19 @@ namespace {
 constexpr uint32_t kWidth = 320;
 constexpr uint32_t kHeight = 240;
 
+// A windowed device with a D24S8 depth-stencil buffer.
+HRESULT CreateWindowedDevice(IDirect3D8* d3d, PlatformWindow* window, IDirect3DDevice8** device) {
+    D3DPRESENT_PARAMETERS pp{};
+    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    pp.BackBufferCount = 1;
+    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    pp.Windowed = 1;
+    pp.EnableAutoDepthStencil = 1;
+    pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+    return d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
+                             device);
+}
+
 // One window, Direct3D object and device on the offscreen video driver for the whole suite.
 class GlDeviceTest : public ::testing::Test {
 protected:
@@ -34,15 +47,7 @@ protected:
         if (d3d_ == nullptr) {
             return;
         }
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.Windowed = 1;
-        pp.EnableAutoDepthStencil = 1;
-        pp.AutoDepthStencilFormat = D3DFMT_D24S8;
-        d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
-                           &device_);
+        CreateWindowedDevice(d3d_, window_, &device_);
     }
     static void TearDownTestSuite() {
         if (device_ != nullptr) {
@@ -191,14 +196,8 @@ TEST_F(GlDeviceTest, ResetKeepsBuffersAndRefusesBadDrawRanges) {
 TEST(RecordedScenes, ScreenQuadSceneCalls) {
     auto setup = std::make_shared<RecordingSetup>();
     IDirect3D8* d3d = CreateRecordingDirect3D(setup);
-    D3DPRESENT_PARAMETERS pp{};
-    pp.Windowed = 1;
-    pp.EnableAutoDepthStencil = 1;
-    pp.AutoDepthStencilFormat = D3DFMT_D24S8;
     IDirect3DDevice8* device = nullptr;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                &pp, &device),
-              D3D_OK);
+    ASSERT_EQ(CreateWindowedDevice(d3d, nullptr, &device), D3D_OK);
     setup->journal->Clear();
     ASSERT_EQ(DrawScreenQuadScene(device), D3D_OK);
     EXPECT_EQ(setup->journal->Texts(),
@@ -220,14 +219,8 @@ TEST(RecordedScenes, ScreenQuadSceneCalls) {
 TEST(RecordedScenes, StencilAndCubeScenesSetTheirStates) {
     auto setup = std::make_shared<RecordingSetup>();
     IDirect3D8* d3d = CreateRecordingDirect3D(setup);
-    D3DPRESENT_PARAMETERS pp{};
-    pp.Windowed = 1;
-    pp.EnableAutoDepthStencil = 1;
-    pp.AutoDepthStencilFormat = D3DFMT_D24S8;
     IDirect3DDevice8* device = nullptr;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                &pp, &device),
-              D3D_OK);
+    ASSERT_EQ(CreateWindowedDevice(d3d, nullptr, &device), D3D_OK);
     ASSERT_EQ(DrawStencilScene(device), D3D_OK);
     EXPECT_EQ(setup->journal->Texts("SetRenderState"),
               (std::vector<std::string>{
@@ -247,6 +240,68 @@ TEST(RecordedScenes, StencilAndCubeScenesSetTheirStates) {
     EXPECT_EQ(setup->journal->Last("DrawPrimitive")->vertices.size(), 36u * 32u);
     device->Release();
     d3d->Release();
+}
+
+}  // namespace
+
+namespace {
+
+struct TexturedVertex {  // FVF_PRC2T1
+    float x, y, z, rhw;
+    uint32_t diffuse, specular;
+    float u, v;
+};
+
+TEST_F(GlDeviceTest, TexturedQuadModulatesAndBlends) {
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(device_->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture),
+              D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    const uint32_t texels[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0x80FFFFFFu};
+    for (int row = 0; row < 2; ++row) {
+        std::memcpy(static_cast<uint8_t*>(locked.pBits) + row * locked.Pitch, texels + row * 2, 8);
+    }
+    texture->UnlockRect(0);
+
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    device_->BeginScene();
+    device_->SetTexture(0, texture);
+    device_->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+    device_->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+    device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    device_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+    device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    device_->SetVertexShader(FVF_PRC2T1);
+    // Diffuse grey 0x80 modulates the colour; the texel alpha blends over black.
+    const uint32_t grey = 0xFF808080u;
+    const TexturedVertex quad[4] = {{0, 0, 0.5f, 1, grey, 0, 0, 0},
+                                    {100, 0, 0.5f, 1, grey, 0, 1, 0},
+                                    {0, 100, 0.5f, 1, grey, 0, 0, 1},
+                                    {100, 100, 0.5f, 1, grey, 0, 1, 1}};
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(TexturedVertex)),
+              D3D_OK);
+    device_->SetTexture(0, nullptr);
+    device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    device_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
+    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+    device_->EndScene();
+    EXPECT_TRUE(Near(25, 25, 0x800000, 10));
+    EXPECT_TRUE(Near(75, 25, 0x008000, 10));
+    EXPECT_TRUE(Near(25, 75, 0x000080, 10));
+    EXPECT_TRUE(Near(75, 75, 0x404040, 10));  // grey x half alpha over black
+    EXPECT_TRUE(Near(150, 150, 0x000000));
+
+    // Without a texture the same stage passes the vertex colour on.
+    device_->BeginScene();
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(TexturedVertex)),
+              D3D_OK);
+    device_->EndScene();
+    EXPECT_TRUE(Near(75, 75, 0x808080, 10));
+    device_->Present();
+    texture->Release();
 }
 
 }  // namespace

@@ -173,6 +173,12 @@ TEST_F(LayoutTest, HugeAndOddNumbersStayDefined) {
     ASSERT_EQ(ValueScript::ParseAll(text, sizeof(text) - 1, sections), S_OK);
     EXPECT_EQ(dialog.BuildFromSections(sections), S_OK);
     EXPECT_EQ(dialog.GetChildCount(), 1u);
+    EXPECT_EQ(dialog.GetLayoutRect(), (GuiRect{INT32_MAX, INT32_MIN, 0, INT32_MIN}));
+    // Moving and scaling such rectangles saturates instead of wrapping.
+    dialog.MoveBy(INT32_MAX, INT32_MIN);
+    dialog.SetScale(1.6f, 1.6f);
+    EXPECT_EQ(dialog.GetScreenRect(), (GuiRect{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN}));
+    EXPECT_EQ(dialog.GetScreenRect().Width(), 0);
     while (!sections.IsEmpty()) {
         delete static_cast<ValueScript*>(sections.RemoveAt(sections.GetHeadPosition()));
     }

@@ -8,7 +8,6 @@
 #include "engine/gui/mirn_button.h"
 #include "engine/gui/mirn_dlg.h"
 #include "engine/gui/mirn_list_box.h"
-#include "engine/render/immediate_draw.h"
 #include "engine/render/mirn3d.h"
 #include "engine/render/vertex_formats.h"
 #include "platform/gfx/recording_device.h"
@@ -26,9 +25,8 @@ HRESULT DrawRect(GuiOwner* app, const GuiRect& r, uint32_t colour) {
         return E_FAIL;
     }
     const D3DXVECTOR3 corner(static_cast<float>(r.left), static_cast<float>(r.top), 0.5f);
-    return immediate::DrawSprite2D(device->GetDynamicPRC2T1(), &corner,
-                                   static_cast<float>(r.Width()), static_cast<float>(r.Height()),
-                                   colour, 0.0f, 0.0f, 1.0f, 1.0f);
+    return device->DrawSprite2D(&corner, static_cast<float>(r.Width()),
+                                static_cast<float>(r.Height()), colour, 0.0f, 0.0f, 1.0f, 1.0f);
 }
 
 // The way a skinned list box draws: a quad per row through the device.

@@ -8,22 +8,11 @@
 
 #include "engine/render/clip_plane_set.h"
 #include "platform/d3dx/d3dx_math.h"
+#include "tests/platform/d3dx_near.h"
 
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
-
-::testing::AssertionResult Near(const D3DXMATRIX& got, const D3DXMATRIX& want, float tol = 1e-5f) {
-    for (int r = 0; r < 4; ++r) {
-        for (int c = 0; c < 4; ++c) {
-            if (std::fabs(got.m[r][c] - want.m[r][c]) > tol) {
-                return ::testing::AssertionFailure() << "element " << r << "," << c << ": got "
-                                                     << got.m[r][c] << ", want " << want.m[r][c];
-            }
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
 
 D3DXMATRIX Translation(float x, float y, float z) {
     D3DXMATRIX m;

@@ -130,19 +130,51 @@ TEST_F(ImmediateDrawGlTest, SpritesAndWireShapesLandWhereTheMathSays) {
     ASSERT_EQ(device_->EndScene(), S_OK);
     ASSERT_EQ(GfxReadBackBuffer(device_, 0, 0, kWidth, kHeight, &picture_), S_OK);
 
-    // The sprite covers columns 20 to 59 and rows 30 to 49.
-    EXPECT_TRUE(ColourNear(20, 30, kRed));
-    EXPECT_TRUE(ColourNear(59, 49, kRed));
-    EXPECT_EQ(At(18, 28), kBlack);
-    EXPECT_EQ(At(61, 51), kBlack);
-
-    // A quarter turn of 40 by 20 about (150, 60) stands 20 wide and 40 high.
-    EXPECT_TRUE(ColourNear(140, 40, kGreen));
-    EXPECT_TRUE(ColourNear(159, 79, kGreen));
-    EXPECT_EQ(At(150, 38), kBlack);
-    EXPECT_EQ(At(138, 60), kBlack);
-    EXPECT_EQ(At(162, 60), kBlack);
-    EXPECT_EQ(At(150, 81), kBlack);
+    // Colours are looked for within a pixel of the spot; black is exact, further out.
+    const struct {
+        const char* what;
+        int x, y;
+        uint32_t rgb;
+    } probes[] = {
+        // The sprite covers columns 20 to 59 and rows 30 to 49.
+        {"sprite top left", 20, 30, kRed},
+        {"sprite bottom right", 59, 49, kRed},
+        {"above left of the sprite", 18, 28, kBlack},
+        {"below right of the sprite", 61, 51, kBlack},
+        // A quarter turn of 40 by 20 about (150, 60) stands 20 wide and 40 high.
+        {"turned sprite top left", 140, 40, kGreen},
+        {"turned sprite bottom right", 159, 79, kGreen},
+        {"above the turned sprite", 150, 38, kBlack},
+        {"left of the turned sprite", 138, 60, kBlack},
+        {"right of the turned sprite", 162, 60, kBlack},
+        {"below the turned sprite", 150, 81, kBlack},
+        {"tilted sprite centre", 250, 60, kBlue},
+        // The box's corners and edges; its inside stays empty.
+        {"box corner", 200, 150, kYellow},
+        {"box corner", 260, 150, kYellow},
+        {"box corner", 200, 190, kYellow},
+        {"box corner", 260, 190, kYellow},
+        {"box top edge", 230, 150, kYellow},
+        {"box left edge", 200, 170, kYellow},
+        {"inside the box", 230, 170, kBlack},
+        {"left of the box", 197, 170, kBlack},
+        // The circle about z is a ring of radius 30, the other two circles are its diameters.
+        {"sphere top", 80, 140, kCyan},
+        {"sphere right", 110, 170, kCyan},
+        {"sphere left", 50, 170, kCyan},
+        {"sphere bottom", 80, 200, kCyan},
+        {"sphere centre", 80, 170, kCyan},
+        {"sphere at 45 degrees", 101, 149, kCyan},
+        {"inside the ring", 95, 155, kBlack},
+        {"right of the ring", 113, 170, kBlack},
+    };
+    for (const auto& p : probes) {
+        if (p.rgb == kBlack) {
+            EXPECT_EQ(At(p.x, p.y), kBlack) << p.what;
+        } else {
+            EXPECT_TRUE(ColourNear(p.x, p.y, p.rgb)) << p.what;
+        }
+    }
 
     // Thirty degrees clockwise: each corner where RotationZ and the translation put it.
     D3DXMATRIX turn, move, m;
@@ -162,25 +194,4 @@ TEST_F(ImmediateDrawGlTest, SpritesAndWireShapesLandWhereTheMathSays) {
         EXPECT_EQ(At(static_cast<int>(p.x + 2 * ux), static_cast<int>(p.y + 2 * uy)), kBlack)
             << c.x << "," << c.y;
     }
-    EXPECT_TRUE(ColourNear(static_cast<int>(tiltedAt.x), static_cast<int>(tiltedAt.y), kBlue));
-
-    // The box's corners and edges; its inside stays empty.
-    for (const auto& corner : {std::pair{200, 150}, {260, 150}, {200, 190}, {260, 190}}) {
-        EXPECT_TRUE(ColourNear(corner.first, corner.second, kYellow))
-            << corner.first << "," << corner.second;
-    }
-    EXPECT_TRUE(ColourNear(230, 150, kYellow));
-    EXPECT_TRUE(ColourNear(200, 170, kYellow));
-    EXPECT_EQ(At(230, 170), kBlack);
-    EXPECT_EQ(At(197, 170), kBlack);
-
-    // The sphere: the circle about z is a ring of radius 30, the other two are its diameters.
-    EXPECT_TRUE(ColourNear(80, 140, kCyan));
-    EXPECT_TRUE(ColourNear(110, 170, kCyan));
-    EXPECT_TRUE(ColourNear(50, 170, kCyan));
-    EXPECT_TRUE(ColourNear(80, 200, kCyan));
-    EXPECT_TRUE(ColourNear(80, 170, kCyan));
-    EXPECT_TRUE(ColourNear(101, 149, kCyan));  // the 45 degree vertex
-    EXPECT_EQ(At(95, 155), kBlack);
-    EXPECT_EQ(At(113, 170), kBlack);
 }

@@ -15,6 +15,7 @@
 #include "engine/render/vertex_formats.h"
 #include "platform/d3dx/d3dx_math.h"
 #include "platform/gfx/recording_device.h"
+#include "tests/platform/d3dx_near.h"
 
 namespace {
 
@@ -104,14 +105,12 @@ protected:
     std::vector<IDirect3DVertexBuffer8*> buffers_;
 };
 
-::testing::AssertionResult Near(float gx, float gy, float gz, const D3DXVECTOR3& want,
-                                float tol = 1e-5f) {
-    if (std::fabs(gx - want.x) <= tol && std::fabs(gy - want.y) <= tol &&
-        std::fabs(gz - want.z) <= tol) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << "got (" << gx << ", " << gy << ", " << gz << "), want ("
-                                         << want.x << ", " << want.y << ", " << want.z << ")";
+template <class Vertex>
+D3DXVECTOR3 Position(const Vertex& v) {
+    return D3DXVECTOR3(v.x, v.y, v.z);
+}
+D3DXVECTOR3 Normal(const VertexPNT1& v) {
+    return D3DXVECTOR3(v.nx, v.ny, v.nz);
 }
 
 bool UntouchedBytes(const void* p, size_t n) {
@@ -140,7 +139,7 @@ TEST_F(DynamicBufferTest, WireBoxCornerTable) {
     };
     const std::vector<VertexPCT2> v = Read<VertexPCT2>(pct2, 24);
     for (int i = 0; i < 24; ++i) {
-        EXPECT_TRUE(Near(v[i].x, v[i].y, v[i].z, want[i], 0)) << "vertex " << i;
+        EXPECT_TRUE(Near(Position(v[i]), want[i], 0)) << "vertex " << i;
         EXPECT_EQ(v[i].diffuse, 0xFFFFFF00u);
         EXPECT_TRUE(UntouchedBytes(&v[i].u0, 16)) << "texture coordinates of vertex " << i;
     }
@@ -155,10 +154,10 @@ TEST_F(DynamicBufferTest, WireBoxFollowsTheAxes) {
     const D3DXVECTOR3 centre(0, 0, 0), half(1, 2, 0.5f);
     ASSERT_EQ(immediate::DrawWireBox(pct2, &centre, &half, axes, 1), S_OK);
     const std::vector<VertexPCT2> v = Read<VertexPCT2>(pct2, 24);
-    EXPECT_TRUE(Near(v[0].x, v[0].y, v[0].z, {2, -1, -0.5f}));      // c0
-    EXPECT_TRUE(Near(v[1].x, v[1].y, v[1].z, {2, 1, -0.5f}));       // c0 + E0
-    EXPECT_TRUE(Near(v[17].x, v[17].y, v[17].z, {-2, -1, -0.5f}));  // c0 + E1
-    EXPECT_TRUE(Near(v[3].x, v[3].y, v[3].z, {2, 1, 0.5f}));        // c0 + E0 + E2
+    EXPECT_TRUE(Near(Position(v[0]), {2, -1, -0.5f}));    // c0
+    EXPECT_TRUE(Near(Position(v[1]), {2, 1, -0.5f}));     // c0 + E0
+    EXPECT_TRUE(Near(Position(v[17]), {-2, -1, -0.5f}));  // c0 + E1
+    EXPECT_TRUE(Near(Position(v[3]), {2, 1, 0.5f}));      // c0 + E0 + E2
 }
 
 TEST_F(DynamicBufferTest, WireSphereHasThreeClosedCircles) {
@@ -174,7 +173,7 @@ TEST_F(DynamicBufferTest, WireSphereHasThreeClosedCircles) {
     };
     const std::vector<VertexPCT2> v = Read<VertexPCT2>(pct2, 15);
     for (int i = 0; i < 15; ++i) {
-        EXPECT_TRUE(Near(v[i].x, v[i].y, v[i].z, want[i] + centre, 2e-5f)) << "vertex " << i;
+        EXPECT_TRUE(Near(Position(v[i]), want[i] + centre, 2e-5f)) << "vertex " << i;
         EXPECT_EQ(v[i].diffuse, 0xFF7F7FFFu);
         EXPECT_TRUE(UntouchedBytes(&v[i].u0, 16));
     }
@@ -209,7 +208,7 @@ TEST_F(DynamicBufferTest, BillboardFacesTheCameraAndRestoresWorld) {
     } want[4] = {{-0.5f, 2, 0, 0}, {0.5f, 2, 1, 0}, {-0.5f, -2, 0, 1}, {0.5f, -2, 1, 1}};
     const std::vector<VertexPCT2> v = Read<VertexPCT2>(pct2, 4);
     for (int i = 0; i < 4; ++i) {
-        EXPECT_TRUE(Near(v[i].x, v[i].y, v[i].z, {want[i].x, want[i].y, 0}, 0)) << i;
+        EXPECT_TRUE(Near(Position(v[i]), {want[i].x, want[i].y, 0}, 0)) << i;
         EXPECT_EQ(v[i].diffuse, 0xFFFFFFFFu);
         EXPECT_EQ(v[i].u0, want[i].u);
         EXPECT_EQ(v[i].v0, want[i].v);
@@ -235,7 +234,7 @@ TEST_F(DynamicBufferTest, BillboardFacesTheCameraAndRestoresWorld) {
     D3DXVECTOR3 facing;
     const D3DXVECTOR3 normal(0, 0, 1);
     D3DXVec3TransformNormal(&facing, &normal, &worldView);
-    EXPECT_TRUE(Near(facing.x, facing.y, facing.z, {0, 0, 1}));
+    EXPECT_TRUE(Near(facing, {0, 0, 1}));
 
     D3DXMATRIX after;
     device_->GetTransform(D3DTS_WORLD, &after);
@@ -295,7 +294,7 @@ TEST_F(DynamicBufferTest, TransformedSpriteTurnsAboutItsCentre) {
         const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
         const std::vector<VertexPRC2T1> v = Read<VertexPRC2T1>(prc, 4);
         for (int i = 0; i < 4; ++i) {
-            EXPECT_TRUE(Near(v[i].x, v[i].y, v[i].z, c.corners[i], 1e-5f))
+            EXPECT_TRUE(Near(Position(v[i]), c.corners[i], 1e-5f))
                 << "angle " << c.angle << " vertex " << i;
             EXPECT_EQ(v[i].rhw, 1.0f);
             EXPECT_EQ(v[i].diffuse, 0xFF00FF00u);
@@ -433,9 +432,8 @@ TEST_F(DynamicBufferTest, GridOfTwoByTwoIsOneCell) {
         const std::vector<VertexPNT1> v = Read<VertexPNT1>(pnt1, 6);
         for (int k = 0; k < 6; ++k) {
             const Expected& e = side.order[k];
-            EXPECT_TRUE(Near(v[k].x, v[k].y, v[k].z, e.position, 0)) << side.back << " " << k;
-            EXPECT_TRUE(Near(v[k].nx, v[k].ny, v[k].nz, e.normal * side.sign))
-                << side.back << " " << k;
+            EXPECT_TRUE(Near(Position(v[k]), e.position, 0)) << side.back << " " << k;
+            EXPECT_TRUE(Near(Normal(v[k]), e.normal * side.sign)) << side.back << " " << k;
             EXPECT_EQ(v[k].u, e.u);
             EXPECT_EQ(v[k].v, e.v);
         }
@@ -467,7 +465,7 @@ TEST_F(DynamicBufferTest, GridOfThreeByThreeCoordinatesNormalsAndWinding) {
             EXPECT_EQ(v[k].u, v[k].x / 2) << k;
             EXPECT_EQ(v[k].v, 1 - v[k].y / 2) << k;
             EXPECT_EQ(v[k].z, 0.0f);
-            EXPECT_TRUE(Near(v[k].nx, v[k].ny, v[k].nz, side.normal, 0)) << k;
+            EXPECT_TRUE(Near(Normal(v[k]), side.normal, 0)) << k;
             if (side.normals == 0) {
                 EXPECT_FALSE(std::signbit(v[k].nx) || std::signbit(v[k].ny) ||
                              std::signbit(v[k].nz));
@@ -487,7 +485,7 @@ TEST_F(DynamicBufferTest, GridOfThreeByThreeCoordinatesNormalsAndWinding) {
                 const uint32_t base = 6 * (ci * 2 + cj);
                 for (uint32_t k = 0; k < 6; ++k) {
                     const VertexPNT1& got = v[base + k];
-                    EXPECT_TRUE(Near(got.x, got.y, got.z, side.back != 0 ? back[k] : front[k], 0))
+                    EXPECT_TRUE(Near(Position(got), side.back != 0 ? back[k] : front[k], 0))
                         << "cell " << ci << "," << cj << " vertex " << k;
                 }
             }

@@ -18,6 +18,19 @@ D3DDISPLAYMODE Mode(uint32_t w, uint32_t h, D3DFORMAT f, uint32_t hz = 60) {
     return {w, h, hz, f};
 }
 
+// A log file's lines without the banner and the time stamps.
+std::vector<std::string> LogLines(const std::string& path) {
+    std::istringstream in(ReadBytes(path));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        const size_t at = line.find(" : ");
+        if (at != std::string::npos && line.find("Protokollierung") == std::string::npos) {
+            lines.push_back(line.substr(at + 3));
+        }
+    }
+    return lines;
+}
+
 // A device object on the recording device, with its log in a file of its own.
 class Mirn3DTest : public ::testing::Test {
 protected:
@@ -38,20 +51,7 @@ protected:
                              withLog != nullptr ? withLog : &log, shaders, 0);
     }
 
-    // The log's lines without the banner and the time stamps.
-    std::vector<std::string> Lines() const {
-        std::istringstream in(ReadBytes(logPath));
-        std::vector<std::string> lines;
-        std::string line;
-        while (std::getline(in, line)) {
-            const size_t at = line.find(" : ");
-            if (line.find("Protokollierung") != std::string::npos || at == std::string::npos) {
-                continue;
-            }
-            lines.push_back(line.substr(at + 3));
-        }
-        return lines;
-    }
+    std::vector<std::string> Lines() const { return LogLines(logPath); }
 
     std::vector<D3DDISPLAYMODE> ModeList() const {
         std::vector<D3DDISPLAYMODE> modes;
@@ -179,63 +179,21 @@ TEST_F(Mirn3DTest, FullScreenFallsBack) {
         DisplaySettings settings;  // width, height, bpp as kept
         D3DFORMAT depth;
     };
+    // clang-format off
     const Case cases[] = {
-        {"exact size",
-         {Mode(800, 600, D3DFMT_X8R8G8B8), Mode(640, 480, D3DFMT_R5G6B5)},
-         800,
-         600,
-         32,
-         S_OK,
-         800,
-         600,
-         D3DFMT_X8R8G8B8,
-         {800, 600, 32},
-         D3DFMT_D24S8},
+        {"exact size", {Mode(800, 600, D3DFMT_X8R8G8B8), Mode(640, 480, D3DFMT_R5G6B5)},
+         800, 600, 32, S_OK, 800, 600, D3DFMT_X8R8G8B8, {800, 600, 32}, D3DFMT_D24S8},
         {"640x480x16 keeps the asked depth's buffer",
          {Mode(800, 600, D3DFMT_X8R8G8B8), Mode(640, 480, D3DFMT_R5G6B5)},
-         1280,
-         1024,
-         32,
-         S_OK,
-         640,
-         480,
-         D3DFMT_R5G6B5,
-         {640, 480, 16},
-         D3DFMT_D24S8},
-        {"640x480x16 asked as 16",
-         {Mode(640, 480, D3DFMT_X1R5G5B5)},
-         1280,
-         1024,
-         16,
-         S_OK,
-         640,
-         480,
-         D3DFMT_X1R5G5B5,
-         {640, 480, 16},
-         D3DFMT_D16},
-        {"first listed mode",
-         {Mode(1024, 768, D3DFMT_X8R8G8B8), Mode(800, 600, D3DFMT_X8R8G8B8)},
-         1280,
-         1024,
-         32,
-         S_OK,
-         800,
-         600,
-         D3DFMT_X8R8G8B8,
-         {800, 600, 32},
-         D3DFMT_D24S8},
-        {"empty list",
-         {Mode(320, 200, D3DFMT_X8R8G8B8)},
-         640,
-         480,
-         32,
-         E_FAIL,
-         0,
-         0,
-         D3DFMT_UNKNOWN,
-         {640, 480, 32},
-         D3DFMT_UNKNOWN},
+         1280, 1024, 32, S_OK, 640, 480, D3DFMT_R5G6B5, {640, 480, 16}, D3DFMT_D24S8},
+        {"640x480x16 asked as 16", {Mode(640, 480, D3DFMT_X1R5G5B5)},
+         1280, 1024, 16, S_OK, 640, 480, D3DFMT_X1R5G5B5, {640, 480, 16}, D3DFMT_D16},
+        {"first listed mode", {Mode(1024, 768, D3DFMT_X8R8G8B8), Mode(800, 600, D3DFMT_X8R8G8B8)},
+         1280, 1024, 32, S_OK, 800, 600, D3DFMT_X8R8G8B8, {800, 600, 32}, D3DFMT_D24S8},
+        {"empty list", {Mode(320, 200, D3DFMT_X8R8G8B8)},
+         640, 480, 32, E_FAIL, 0, 0, D3DFMT_UNKNOWN, {640, 480, 32}, D3DFMT_UNKNOWN},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         setup->modes = c.modes;
@@ -246,6 +204,8 @@ TEST_F(Mirn3DTest, FullScreenFallsBack) {
         EXPECT_EQ(s->bpp, c.settings.bpp);
         EXPECT_EQ(s->fullscreen, 1u);
         if (c.result == S_OK) {
+            EXPECT_EQ(device.GetCurrentMode().Width, c.settings.width);
+            EXPECT_EQ(device.GetCurrentMode().Format, c.backFormat);
             const D3DPRESENT_PARAMETERS* pp = device.GetPresentParameters();
             EXPECT_EQ(pp->Windowed, 0);
             EXPECT_EQ(pp->BackBufferWidth, c.backWidth);
@@ -328,14 +288,7 @@ TEST_F(Mirn3DTest, EachFailingStepWritesItsThreeLines) {
                                      : c.injected;
         stepLog.SetThreshold(2);  // the retry's lines are level 1
         EXPECT_EQ(object.Create(nullptr, 640, 480, 32, 0, 0, 0, 8, 8, 8, &stepLog, 0, 0), expected);
-        std::istringstream in(ReadBytes(path));
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) {
-            const size_t at = line.find(" : ");
-            if (at != std::string::npos && line.find("Protokollierung") == std::string::npos) {
-                lines.push_back(line.substr(at + 3));
-            }
-        }
+        const std::vector<std::string> lines = LogLines(path);
         char code[32];
         std::snprintf(code, sizeof code, "FAILED (%X)", static_cast<uint32_t>(expected));
         EXPECT_EQ(lines,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/render/camera.h"
+#include "engine/render/mirn3d.h"
 #include "engine/render/particles.h"
 #include "engine/render/point_list.h"
 #include "engine/render/vertex_formats.h"
@@ -325,4 +326,35 @@ TEST_F(Pct2DrawTest, RibbonRefusalsAndFailures) {
     setup_->Inject("Lock", {E_FAIL});
     EXPECT_EQ(list.RenderStrip(pct2, &eye, 0.03f, 0xFFFFFFFFu), E_FAIL);
     EXPECT_TRUE(Draws().empty());
+}
+
+TEST(Pct2DeviceObject, ParticlesAndRibbonsThroughTheDeviceObject) {
+    auto setup = std::make_shared<RecordingSetup>();
+    setup->modes = {D3DDISPLAYMODE{640, 480, 60, D3DFMT_X8R8G8B8}};
+    Mirn3D device;
+    device.SetDirect3DCreator([setup](uint32_t) { return CreateRecordingDirect3D(setup); });
+    // A PCT2 buffer of 12 vertices: two particles or six ribbon pairs a filling.
+    ASSERT_EQ(device.Create(nullptr, 640, 480, 32, 0, 0, 0, 0, 12, 0, nullptr, 0, 0), S_OK);
+    const Camera camera(0, 0, -10, 0, 0, 0, 1, 1, 100, 10, 0.5f, 1, 0);
+    const StillEmitter e(3);
+    setup->journal->Clear();
+    ASSERT_EQ(e.Render(&device, 1.0f, 1.0f, &camera), S_OK);
+    EXPECT_EQ(setup->journal->Texts("DrawPrimitive"),
+              (std::vector<std::string>{"DrawPrimitive(4, 0, 4)", "DrawPrimitive(4, 0, 2)"}));
+
+    PointList list;
+    for (int i = 0; i < 7; ++i) {
+        list.Append(D3DXVECTOR3(static_cast<float>(i), 0, 0));
+    }
+    const D3DXVECTOR3 eye(0, 0, -10);
+    setup->journal->Clear();
+    ASSERT_EQ(list.RenderStrip(&device, &eye, 0.03f, 0xFFFFFFFFu), S_OK);
+    EXPECT_EQ(setup->journal->Texts("DrawPrimitive"),
+              (std::vector<std::string>{"DrawPrimitive(5, 0, 10)", "DrawPrimitive(5, 0, 2)"}));
+
+    const Mirn3D* none = nullptr;
+    EXPECT_EQ(e.Render(none, 1.0f, 1.0f, &camera), D3DERR_INVALIDCALL);
+    EXPECT_EQ(list.RenderStrip(none, &eye, 0.03f, 0xFFFFFFFFu), D3DERR_INVALIDCALL);
+    device.ReleaseAll();  // no buffer any more: refused
+    EXPECT_EQ(e.Render(&device, 1.0f, 1.0f, &camera), D3DERR_INVALIDCALL);
 }

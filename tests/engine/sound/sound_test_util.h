@@ -1,11 +1,14 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/core/proto.h"
+#include "engine/sound/ogg_encoder.h"
 #include "platform/sound/sound_backend.h"
 #include "tests/engine/core/temp_folder.h"
 
@@ -63,6 +66,24 @@ inline std::string ConstantData16(uint32_t frames, uint16_t channels, int16_t va
 }
 inline std::string Wav16(const std::string& data, uint16_t channels = 1, uint32_t rate = 22050) {
     return Riff(Chunk("fmt ", FmtBody(1, channels, rate, 16)) + Chunk("data", data));
+}
+
+// A sine clip encoded as Ogg Vorbis into a file of the folder; the path.
+inline std::string WriteOggSine(const TempFolder& folder, const std::string& name, uint32_t frames,
+                                uint16_t channels = 1, uint32_t rate = 22050, double hz = 441.0,
+                                double amplitude = 12000.0) {
+    std::vector<int16_t> pcm(static_cast<size_t>(frames) * channels);
+    for (uint32_t i = 0; i < frames; ++i) {
+        const double v = amplitude * std::sin(2.0 * M_PI * hz * i / rate);
+        for (uint16_t c = 0; c < channels; ++c) {
+            pcm[static_cast<size_t>(i) * channels + c] = static_cast<int16_t>(std::lround(v));
+        }
+    }
+    std::vector<uint8_t> ogg;
+    EXPECT_EQ(EncodeOggVorbis(pcm.data(), frames, channels, rate, 0.4f, ogg), S_OK);
+    const std::string path = folder.Path(name);
+    WriteBytes(path, std::string(ogg.begin(), ogg.end()));
+    return path;
 }
 
 // The manual-clock backend for one test, and back to the default afterwards.

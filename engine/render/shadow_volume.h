@@ -1,0 +1,59 @@
+// Built in the shaders branch; see its tests.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/d3dx/d3dx_types.h"
+#include "platform/gfx/d3d8.h"
+
+class Model;
+
+// One edge of a silhouette: two vertex indices of the model.
+struct ShadowEdge {
+    uint16_t a;
+    uint16_t b;
+};
+
+// The side faces of a model's silhouette pushed along a vector, in the model's own space, for
+// the stencil shadow pass. Buffers are sized once for the worst case, so a build never
+// allocates.
+class ShadowVolume {
+public:
+    static constexpr uint32_t kFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE;
+    static constexpr uint32_t kStride = 16;
+    static constexpr uint32_t kVerticesPerTriangle = 18;
+    static constexpr float kExtrusionScale = 10.0f;
+
+    ShadowVolume() = default;
+    virtual ~ShadowVolume();
+    ShadowVolume(const ShadowVolume&) = delete;
+    ShadowVolume& operator=(const ShadowVolume&) = delete;
+
+    // D3DERR_INVALIDCALL when the model is not loaded; a failing buffer creation's result.
+    HRESULT Create(IDirect3DDevice8* device, Model* model);
+    void Release();
+
+    // From frame 0, or from frames a and b blended by w.
+    HRESULT BuildDirectional(const D3DXVECTOR3* extrusion);
+    HRESULT BuildFromLight(const D3DXVECTOR3* extrusion, uint32_t frameA, uint32_t frameB, float w);
+    // The result of the draw call.
+    HRESULT Render(IDirect3DDevice8* device);
+
+    // Adds the edge, or removes it when it is there in either order; returns the new count.
+    uint32_t AddEdge(uint32_t count, uint16_t i0, uint16_t i1);
+
+    uint32_t GetVertexCount() const { return m_nVertices; }
+    uint32_t GetEdgeCount() const { return m_nEdges; }
+    const ShadowEdge* GetEdges() const { return m_pEdges.get(); }
+    IDirect3DVertexBuffer8* GetVertexBuffer() const { return m_pVertexBuffer; }
+    Model* GetModel() const { return m_pModel; }
+
+private:
+    Model* m_pModel = nullptr;
+    IDirect3DVertexBuffer8* m_pVertexBuffer = nullptr;
+    std::unique_ptr<ShadowEdge[]> m_pEdges;
+    uint32_t m_nEdgeCapacity = 0;
+    uint32_t m_nEdges = 0;
+    uint32_t m_nVertices = 0;
+};

@@ -1,0 +1,42 @@
+// The image library's decoders, compiled once for the texture loader.
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_NO_STDIO
+#define STBI_ONLY_PNG
+#define STBI_ONLY_BMP
+#define STBI_ONLY_TGA
+#define STBI_ONLY_JPEG
+#define STBI_ONLY_PNM
+#define STBI_MAX_DIMENSIONS 16384
+#include <stb/stb_image.h>
+
+#include <climits>
+#include <cstring>
+
+#include "platform/d3dx/decoded_image.h"
+
+bool DecodeImageFile(const uint8_t* data, size_t size, DecodedImage* image, const char** why) {
+    *why = "";
+    if (size == 0 || size > INT_MAX) {
+        *why = "no image data";
+        return false;
+    }
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* pixels =
+        stbi_load_from_memory(data, static_cast<int>(size), &width, &height, &channels, 4);
+    if (pixels == nullptr) {
+        *why = stbi_failure_reason();
+        return false;
+    }
+    DecodedImageLevel& level = image->levels[0];
+    const bool ok =
+        AllocateImageLevel(&level, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+    if (ok) {
+        std::memcpy(level.rgba.get(), pixels, static_cast<size_t>(width) * height * 4);
+        image->levelCount = 1;
+    } else {
+        *why = "image too large";
+    }
+    stbi_image_free(pixels);
+    return ok;
+}
