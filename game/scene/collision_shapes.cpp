@@ -5,7 +5,7 @@
 bool CollisionShapes::Allocate(uint32_t spheres, uint32_t boxes) {
     m_nSpheres = 0;
     m_nBoxes = 0;
-    m_pSpheres.reset(spheres > 0 ? new (std::nothrow) CollisionSphere[spheres]() : nullptr);
+    m_pSpheres.reset(spheres > 0 ? new (std::nothrow) ModelSphere[spheres]() : nullptr);
     m_pBoxes.reset(boxes > 0 ? new (std::nothrow) OrientedBox[boxes]() : nullptr);
     if ((spheres > 0 && m_pSpheres == nullptr) || (boxes > 0 && m_pBoxes == nullptr)) {
         m_pSpheres.reset();
@@ -26,6 +26,19 @@ bool CollisionShapes::CopyFrom(const CollisionShapes& other) {
     }
     for (uint32_t i = 0; i < m_nBoxes; ++i) {
         m_pBoxes[i] = other.m_pBoxes[i];
+    }
+    return true;
+}
+
+bool CollisionShapes::CopyFrom(const Model& model) {
+    if (!Allocate(model.GetSphereCount(), model.GetBoxCount())) {
+        return false;
+    }
+    for (uint32_t i = 0; i < m_nSpheres; ++i) {
+        m_pSpheres[i] = *model.GetSphere(i);
+    }
+    for (uint32_t i = 0; i < m_nBoxes; ++i) {
+        m_pBoxes[i] = *model.GetBox(i);
     }
     return true;
 }

@@ -3,14 +3,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/render/model.h"
 #include "engine/render/oriented_box.h"
 #include "platform/d3dx/d3dx_types.h"
-
-// A collision sphere in model coordinates.
-struct CollisionSphere {
-    D3DXVECTOR3 centre;
-    float radius;
-};
 
 // The collision spheres and boxes of an element's model, in model coordinates: all that the
 // physics needs of a model. A physics object keeps its own copy, so it never reaches back into a
@@ -23,21 +18,23 @@ public:
 
     // Room for the given numbers of zeroed shapes; false (and empty) when memory runs out.
     bool Allocate(uint32_t spheres, uint32_t boxes);
-    // Copies another set; false (and empty) when memory runs out.
+    // Copies another set, or a model's spheres and boxes; false (and empty) when memory runs
+    // out.
     bool CopyFrom(const CollisionShapes& other);
+    bool CopyFrom(const Model& model);
 
     uint32_t GetSphereCount() const { return m_nSpheres; }
     uint32_t GetBoxCount() const { return m_nBoxes; }
     // i must be below the count.
-    const CollisionSphere* GetSphere(uint32_t i) const { return &m_pSpheres[i]; }
+    const ModelSphere* GetSphere(uint32_t i) const { return &m_pSpheres[i]; }
     const OrientedBox* GetBox(uint32_t i) const { return &m_pBoxes[i]; }
-    CollisionSphere* GetSphere(uint32_t i) { return &m_pSpheres[i]; }
+    ModelSphere* GetSphere(uint32_t i) { return &m_pSpheres[i]; }
     OrientedBox* GetBox(uint32_t i) { return &m_pBoxes[i]; }
 
 private:
     uint32_t m_nSpheres = 0;
     uint32_t m_nBoxes = 0;
-    std::unique_ptr<CollisionSphere[]> m_pSpheres;
+    std::unique_ptr<ModelSphere[]> m_pSpheres;
     std::unique_ptr<OrientedBox[]> m_pBoxes;
 };
 

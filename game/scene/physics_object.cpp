@@ -29,24 +29,6 @@ float PlanarAngleOfDirection(float x, float y) {
     return x > 0.0f ? -angle : angle;
 }
 
-// The box under a matrix: centre as a point, axes as directions, each half extent scaled by the
-// length of its transformed axis, the axes renormalised (a zero axis stays zero).
-OrientedBox TransformBox(const OrientedBox& in, const D3DXMATRIX& m) {
-    OrientedBox out;
-    D3DXVec3TransformCoord(&out.centre, &in.centre, &m);
-    const float* half[3] = {&in.extents.x, &in.extents.y, &in.extents.z};
-    float* outHalf[3] = {&out.extents.x, &out.extents.y, &out.extents.z};
-    for (int i = 0; i < 3; ++i) {
-        D3DXVECTOR3 axis;
-        D3DXVec3TransformNormal(&axis, &in.axis[i], &m);
-        const float length = D3DXVec3Length(&axis);
-        *outHalf[i] = *half[i] * length;
-        out.axis[i] = length > 0.0f ? D3DXVECTOR3(axis.x / length, axis.y / length, axis.z / length)
-                                    : D3DXVECTOR3(0.0f, 0.0f, 0.0f);
-    }
-    return out;
-}
-
 void RotationAboutZ(dMatrix3 r, double angle) {
     dRFromAxisAndAngle(r, 0.0, 0.0, 1.0, angle);
 }
@@ -125,7 +107,7 @@ bool PhysicsObject::AddShape(dGeomID geom, const D3DXVECTOR3& centre, float angl
 
 void PhysicsObject::AddSpheres(const D3DXVECTOR3& origin, float bodyAngle, dMass* total) {
     for (uint32_t i = 0; i < m_shapes.GetSphereCount(); ++i) {
-        const CollisionSphere& sphere = *m_shapes.GetSphere(i);
+        const ModelSphere& sphere = *m_shapes.GetSphere(i);
         D3DXVECTOR3 centre;
         D3DXVec3TransformCoord(&centre, &sphere.centre, &m_pose);
         const D3DXVECTOR3 along(sphere.radius, 0.0f, 0.0f);
@@ -148,7 +130,8 @@ void PhysicsObject::AddSpheres(const D3DXVECTOR3& origin, float bodyAngle, dMass
 
 void PhysicsObject::AddBoxes(const D3DXVECTOR3& origin, float bodyAngle, dMass* total) {
     for (uint32_t j = 0; j < m_shapes.GetBoxCount(); ++j) {
-        const OrientedBox box = TransformBox(*m_shapes.GetBox(j), m_pose);
+        OrientedBox box;
+        OrientedBox::Transform(&box, m_shapes.GetBox(j), &m_pose);
         const double sx = 2.0 * box.extents.x;
         const double sy = 2.0 * box.extents.y;
         if (!(sx > 0.0) || !(sy > 0.0)) {

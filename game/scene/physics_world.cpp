@@ -242,6 +242,16 @@ PhysicsObject* PhysicsWorld::AddObject(const CollisionShapes* shapes, ObjectTree
     return object;
 }
 
+PhysicsObject* PhysicsWorld::AddObject(const Model* model, ObjectTreeNode* node, int32_t isStatic,
+                                       const D3DXMATRIX* pose, int32_t categoryBits,
+                                       uint32_t categoryMask) {
+    CollisionShapes shapes;
+    if (model != nullptr && !shapes.CopyFrom(*model)) {
+        EngineLog().Log(kLogError, "Physics: no memory for a model's shapes\tFAILED");
+    }
+    return AddObject(&shapes, node, isStatic, pose, categoryBits, categoryMask);
+}
+
 void PhysicsWorld::RemoveObject(PhysicsObject* object) {
     PtrListPos pos = m_objects.Find(object);
     if (pos == nullptr) {

@@ -73,6 +73,9 @@ public:
     // runs out. category -1 is automatic (0 static, 1 dynamic).
     PhysicsObject* AddObject(const CollisionShapes* shapes, ObjectTreeNode* node, int32_t isStatic,
                              const D3DXMATRIX* pose, int32_t categoryBits, uint32_t categoryMask);
+    // The same from a model's collision spheres and boxes (null: none).
+    PhysicsObject* AddObject(const Model* model, ObjectTreeNode* node, int32_t isStatic,
+                             const D3DXMATRIX* pose, int32_t categoryBits, uint32_t categoryMask);
     // Strips a listed object of its shapes and body; the record stays valid and inert until
     // Clear or the world's end. An object that is not listed is left alone.
     void RemoveObject(PhysicsObject* object);

@@ -3,7 +3,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/render/model.h"
+#include "tests/engine/core/temp_folder.h"
+#include "tests/engine/render/render_test_device.h"
 #include "tests/game/scene/physics_scene.h"
+#include "tools/model_writer.h"
 
 using namespace physics_scene;
 
@@ -68,7 +72,7 @@ TEST(PhysicsObject, UniformScaleScalesRadiiAndSidesButNotTheDepth) {
     PhysicsWorld world;
     CollisionShapes shapes;
     shapes.Allocate(1, 1);
-    *shapes.GetSphere(0) = CollisionSphere{D3DXVECTOR3(0, 0, 0), 0.1f};
+    *shapes.GetSphere(0) = ModelSphere{D3DXVECTOR3(0, 0, 0), 0.1f};
     *shapes.GetBox(0) = MakeAxisBox(D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0.2f, 0.3f, 0.4f));
     const D3DXMATRIX pose = Pose(0, 0, 0, 2.5f);
     PhysicsObject* o = world.AddObject(&shapes, nullptr, 1, &pose, -1, 0);
@@ -121,7 +125,7 @@ TEST(PhysicsObject, DensityRebuildsTheMassSummedAtTheOrigin) {
     PhysicsWorld world;
     CollisionShapes shapes;
     shapes.Allocate(1, 1);
-    *shapes.GetSphere(0) = CollisionSphere{D3DXVECTOR3(0.5f, 0, 0), 0.1f};
+    *shapes.GetSphere(0) = ModelSphere{D3DXVECTOR3(0.5f, 0, 0), 0.1f};
     *shapes.GetBox(0) = MakeAxisBox(D3DXVECTOR3(-0.5f, 0, 0), D3DXVECTOR3(0.1f, 0.2f, 0.5f));
     const D3DXMATRIX pose = Pose(0, 0);
     PhysicsObject* o = world.AddObject(&shapes, nullptr, 0, &pose, -1, 0);
@@ -199,7 +203,7 @@ TEST(PhysicsObject, WithoutShapesItIsInertAndNeverAborts) {
     CollisionShapes empty;
     CollisionShapes noSize;
     noSize.Allocate(1, 1);
-    *noSize.GetSphere(0) = CollisionSphere{D3DXVECTOR3(0, 0, 0), 0.0f};
+    *noSize.GetSphere(0) = ModelSphere{D3DXVECTOR3(0, 0, 0), 0.0f};
     *noSize.GetBox(0) = MakeAxisBox(D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0.0f, -1.0f, 0.5f));
     const D3DXMATRIX pose = Pose(1, 1);
     const CollisionShapes* sources[] = {nullptr, &empty, &noSize};
@@ -249,4 +253,38 @@ TEST(PhysicsObject, PinHandleFollowsPinReleaseAndBodyDestruction) {
     o->Pin(1);  // a stripped object has nothing to pin
     EXPECT_EQ(o->GetPinJoint(), nullptr);
     RunSeconds(&world, 0.05);
+}
+
+TEST(PhysicsObject, ShapesComeFromALoadedModelFile) {
+    TempFolder dir;
+    ASSERT_TRUE(dir.Ok());
+    ModelSource source;
+    source.version = 2;
+    source.frames = {
+        {{0, 0, 0, 0, 0, 1, 0, 0}, {1, 0, 0, 0, 0, 1, 0, 0}, {0, 1, 0, 0, 0, 1, 0, 0}}};
+    source.triangles = {0, 1, 2};
+    source.spheres.push_back({0.3f, 0, 0, 0.1f});
+    source.boxes.push_back({-0.3f, 0, 0, 0.2f, 0.1f, 0.5f, 1, 0, 0, 0, 1, 0, 0, 0, 1});
+    const std::string path = dir.Path("crate.upw");
+    WriteBytes(path, ModelFileBytes(source));
+    RecordingRenderDevice gpu;
+    Model model;
+    ASSERT_EQ(model.Load(gpu.Device(), path.c_str()), S_OK);
+
+    PhysicsWorld world;
+    const D3DXMATRIX pose = Pose(1.0f, 1.0f);
+    PhysicsObject* o = world.AddObject(&model, nullptr, 0, &pose, -1, 0);
+    ASSERT_EQ(o->GetShapeCount(), 2u);
+    EXPECT_NEAR(dGeomSphereGetRadius(o->GetShape(0)), 0.1, 1e-6);
+    EXPECT_NEAR(dGeomGetPosition(o->GetShape(0))[0], 1.3, 1e-6);
+    dVector3 sides;
+    dGeomBoxGetLengths(o->GetShape(1), sides);
+    EXPECT_NEAR(sides[0], 0.4, 1e-6);
+    EXPECT_NEAR(sides[1], 0.2, 1e-6);
+    model.Release();
+    // The object keeps its own copy of the shapes: a rebuild after the model is gone works.
+    o->SetDensity(2.0f);
+    EXPECT_EQ(o->GetShapeCount(), 2u);
+    const Model* none = nullptr;
+    EXPECT_EQ(world.AddObject(none, nullptr, 0, &pose, -1, 0)->GetShapeCount(), 0u);
 }

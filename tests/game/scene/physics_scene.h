@@ -29,7 +29,7 @@ inline D3DXMATRIX Pose(float x, float y, float angle = 0.0f, float scale = 1.0f)
 
 inline void Sphere(CollisionShapes* shapes, float radius) {
     shapes->Allocate(1, 0);
-    *shapes->GetSphere(0) = CollisionSphere{D3DXVECTOR3(0, 0, 0), radius};
+    *shapes->GetSphere(0) = ModelSphere{D3DXVECTOR3(0, 0, 0), radius};
 }
 
 inline void Box(CollisionShapes* shapes, float halfX, float halfY) {

@@ -404,8 +404,8 @@ TEST(PhysicsWorldStepper, DefaultKeepsALoadedRopeToItsLengthAndAStackStill) {
     AddBoard(&world);
     PhysicsObject* stack[5];
     for (int i = 0; i < 5; ++i) {
-        stack[i] = AddBox(&world, 0, 1.0f, kBoardTop + 0.1f + 0.2f * static_cast<float>(i), 0.1f,
-                          0.1f);
+        stack[i] =
+            AddBox(&world, 0, 1.0f, kBoardTop + 0.1f + 0.2f * static_cast<float>(i), 0.1f, 0.1f);
         stack[i]->SetFriction(0.5f);
     }
     RunSeconds(&world, 2.0);
