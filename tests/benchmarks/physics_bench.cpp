@@ -44,34 +44,14 @@ float Distance(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
 }
 
-// A rope as the game builds one: five links of 0.1 hanging from a fixed point, each a body at
-// the middle of its segment with the mass of a 0.25 x 0.25 x 0.1 box of density 0.25 and no
-// shape, ball joints at the segment ends, the weight's centre on the last joint. The largest
-// stretch of the whole length over 3 s, in percent, after letting go at the rope's length.
+// The game's rope (AddLoadedRope) with a weight: the largest stretch of its 0.5 length over 3 s,
+// in percent, after letting go at that length.
 double RopeStretchPercent(PhysicsStepper stepper, float weightMass) {
     PhysicsWorld world;
     world.SetStepper(stepper);
-    const int links = 5;
-    const double segment = 0.1;
     const D3DXVECTOR3 top(0.0f, 1.0f, 0.0f);
-    const float bottom = top.y - static_cast<float>(segment * links);
-    dMass linkMass;
-    dMassSetBox(&linkMass, 0.25, 0.25, 0.25, 0.1);
-    dBodyID previous = nullptr;
-    for (int i = 0; i < links; ++i) {
-        dBodyID link = dBodyCreate(world.GetWorld());
-        dBodySetPosition(link, 0.0, top.y - segment * (i + 0.5), 0.0);
-        dBodySetMass(link, &linkMass);
-        dJointID j = dJointCreateBall(world.GetWorld(), nullptr);
-        dJointAttach(j, link, previous);
-        dJointSetBallAnchor(j, 0.0, top.y - segment * i, 0.0);
-        previous = link;
-    }
-    PhysicsObject* weight = AddWeight(&world, 0.0f, bottom, 0.03f, weightMass);
-    dJointID j = dJointCreateBall(world.GetWorld(), nullptr);
-    dJointAttach(j, weight->GetBody(), previous);
-    dJointSetBallAnchor(j, 0.0, bottom, 0.0);
-    const float nominal = static_cast<float>(segment * links);
+    PhysicsObject* weight = AddLoadedRope(&world, top, weightMass);
+    const float nominal = 0.5f;
     double worst = 0.0;
     for (int tick = 0; tick < 300; ++tick) {
         Tick(&world);

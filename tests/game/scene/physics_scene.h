@@ -70,6 +70,40 @@ inline int AcceptAll(CollisionRecord* /*record*/) {
     return 1;
 }
 
+// A rope as the game builds one hanging from top: five 0.1 links, each a shapeless body at the
+// middle of its segment with the mass of a 0.25 x 0.25 x 0.1 box of density 0.25, ball joints
+// at the segment ends, and a ball of the given mass whose centre is on the last joint. Returns
+// the ball.
+inline PhysicsObject* AddLoadedRope(PhysicsWorld* world, const D3DXVECTOR3& top, float mass) {
+    const int links = 5;
+    const double segment = 0.1;
+    dMass linkMass;
+    dMassSetBox(&linkMass, 0.25, 0.25, 0.25, 0.1);
+    dBodyID previous = nullptr;
+    for (int i = 0; i <= links; ++i) {
+        dBodyID body = nullptr;
+        PhysicsObject* weight = nullptr;
+        if (i < links) {
+            body = dBodyCreate(world->GetWorld());
+            dBodySetPosition(body, top.x, top.y - segment * (i + 0.5), 0.0);
+            dBodySetMass(body, &linkMass);
+        } else {
+            const float r = 0.03f;
+            weight = AddBall(world, top.x, top.y - static_cast<float>(segment * links), r);
+            weight->SetDensity(mass / (4.0f / 3.0f * 3.14159265f * r * r * r));
+            body = weight->GetBody();
+        }
+        dJointID j = dJointCreateBall(world->GetWorld(), nullptr);
+        dJointAttach(j, body, previous);
+        dJointSetBallAnchor(j, top.x, top.y - segment * i, 0.0);
+        if (weight != nullptr) {
+            return weight;
+        }
+        previous = body;
+    }
+    return nullptr;
+}
+
 inline D3DXVECTOR3 PositionOf(const PhysicsObject* object) {
     D3DXVECTOR3 p(0, 0, 0);
     object->GetPosition(&p);

@@ -382,25 +382,8 @@ TEST(PhysicsWorldStepper, DefaultKeepsALoadedRopeToItsLengthAndAStackStill) {
     PhysicsWorld world;
     EXPECT_EQ(world.GetStepper(), PhysicsStepper::kAuto);
     world.SetContactHandler(AcceptAll);
-    // Five shapeless 1.6 g links on ball joints holding 0.9 kg, the game's rope proportions.
     const D3DXVECTOR3 top(-1.0f, 1.5f, 0.0f);
-    dMass linkMass;
-    dMassSetBox(&linkMass, 0.25, 0.25, 0.25, 0.1);
-    dBodyID previous = nullptr;
-    for (int i = 0; i < 5; ++i) {
-        dBodyID link = dBodyCreate(world.GetWorld());
-        dBodySetPosition(link, top.x, top.y - 0.1 * (i + 0.5), 0.0);
-        dBodySetMass(link, &linkMass);
-        dJointID j = dJointCreateBall(world.GetWorld(), nullptr);
-        dJointAttach(j, link, previous);
-        dJointSetBallAnchor(j, top.x, top.y - 0.1 * i, 0.0);
-        previous = link;
-    }
-    PhysicsObject* weight = AddBall(&world, top.x, top.y - 0.5f, 0.03f);
-    weight->SetDensity(0.9f / (4.0f / 3.0f * kPi * 0.03f * 0.03f * 0.03f));
-    dJointID j = dJointCreateBall(world.GetWorld(), nullptr);
-    dJointAttach(j, weight->GetBody(), previous);
-    dJointSetBallAnchor(j, top.x, top.y - 0.5, 0.0);
+    PhysicsObject* weight = AddLoadedRope(&world, top, 0.9f);
     AddBoard(&world);
     PhysicsObject* stack[5];
     for (int i = 0; i < 5; ++i) {
