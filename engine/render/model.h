@@ -78,6 +78,10 @@ public:
     const D3DXMATRIX* GetTagMatrix(uint32_t tag, uint32_t frame) const {
         return &m_pTagMatrices[static_cast<size_t>(ClampFrame(frame)) * m_header.tags + tag];
     }
+    // The model's own buffers (3 T 16-bit indices; F blocks of V PNT1 vertices), for code that
+    // reads the mesh itself (shadow volumes); null while nothing is loaded.
+    IDirect3DIndexBuffer8* GetIndexBuffer() const { return m_pIndexBuffer; }
+    IDirect3DVertexBuffer8* GetVertexBuffer() const { return m_pVertexBuffer; }
     uint32_t GetSphereCount() const { return m_nSpheres; }
     uint32_t GetBoxCount() const { return m_nBoxes; }
     const ModelSphere* GetSphere(uint32_t i) const { return &m_pSpheres[i]; }

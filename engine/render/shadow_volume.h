@@ -1,4 +1,3 @@
-// Built in the shaders branch; see its tests.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +33,8 @@ public:
     HRESULT Create(IDirect3DDevice8* device, Model* model);
     void Release();
 
-    // From frame 0, or from frames a and b blended by w.
+    // From frame 0, or from frames a and b blended by w (frames past the last are clamped).
+    // 0, or a failing Lock's result (nothing is built then).
     HRESULT BuildDirectional(const D3DXVECTOR3* extrusion);
     HRESULT BuildFromLight(const D3DXVECTOR3* extrusion, uint32_t frameA, uint32_t frameB, float w);
     // The result of the draw call.
@@ -50,6 +50,15 @@ public:
     Model* GetModel() const { return m_pModel; }
 
 private:
+    // Both builds: the silhouette of the selected faces, then its quads.
+    HRESULT Build(const D3DXVECTOR3* extrusion, uint32_t frameA, uint32_t frameB, float w,
+                  bool blend);
+    template <class Positions>
+    void CollectSilhouette(const uint16_t* indices, uint32_t triangles,
+                           const D3DXVECTOR3& extrusion, const Positions& p);
+    template <class Positions>
+    HRESULT Extrude(const D3DXVECTOR3& extrusion, const Positions& p);
+
     Model* m_pModel = nullptr;
     IDirect3DVertexBuffer8* m_pVertexBuffer = nullptr;
     std::unique_ptr<ShadowEdge[]> m_pEdges;

@@ -21,6 +21,13 @@ bool DecodeImageFile(const uint8_t* data, size_t size, DecodedImage* image, cons
         *why = "no image data";
         return false;
     }
+    // The image library widens 16-bit PPM samples after converting them as 8-bit ones, which
+    // reads past its own buffer; such files are refused before it sees them.
+    const bool isPnm = size >= 2 && data[0] == 'P' && (data[1] == '5' || data[1] == '6');
+    if (isPnm && stbi_is_16_bit_from_memory(data, static_cast<int>(size)) != 0) {
+        *why = "16-bit PPM samples are not supported";
+        return false;
+    }
     int width = 0, height = 0, channels = 0;
     stbi_uc* pixels =
         stbi_load_from_memory(data, static_cast<int>(size), &width, &height, &channels, 4);

@@ -272,3 +272,17 @@ TEST_F(TextureFileTest, ResolvesWindowsPathsAndRefusesNonImages) {
 }
 
 }  // namespace
+
+TEST_F(TextureFileTest, RefusesSixteenBitPpmSamples) {
+    // A well-formed 2x1 16-bit file, and a short one the fuzzer found.
+    std::string wide = "P6\n2 1\n65535\n";
+    wide.append(12, '\x7F');
+    WriteBytes(dir_.Path("wide.ppm"), wide);
+    WriteBytes(dir_.Path("short.ppm"), "P6\n202\n6\n2022\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x0B");
+    for (const char* name : {"wide.ppm", "short.ppm"}) {
+        SCOPED_TRACE(name);
+        IDirect3DTexture8* texture = nullptr;
+        EXPECT_LT(D3DXCreateTextureFromFile(device_, dir_.Path(name).c_str(), &texture), 0);
+        EXPECT_EQ(texture, nullptr);
+    }
+}
