@@ -88,7 +88,7 @@ void InterpolatedAlpha(const uint8_t* block, uint8_t alpha[16]) {
 }
 
 void DecodeBlock(Kind kind, const uint8_t* block, uint8_t texels[16][4]) {
-    uint8_t alpha[16];
+    uint8_t alpha[16] = {};  // DXT1 blocks leave it unused; -O3 cannot see that
     const uint8_t* colour = block;
     if (kind == Kind::kDxt3) {
         ExplicitAlpha(block, alpha);
