@@ -398,3 +398,53 @@ TEST(PhysicsWorldStepper, DefaultKeepsALoadedRopeToItsLengthAndAStackStill) {
     EXPECT_NEAR(PositionOf(stack[4]).x, 1.0f, 1e-4);
     EXPECT_NEAR(PositionOf(stack[4]).y, kBoardTop + 0.9f, 1e-4);
 }
+
+TEST_F(PhysicsWorldTest, AxleFrictionBrakesAndStopsHold) {
+    world.SetContactHandler(nullptr);
+    const struct {
+        float friction;
+        bool brakes;
+    } cases[] = {{0.0f, false}, {0.05f, true}};
+    for (const auto& c : cases) {
+        world.Clear();
+        PhysicsObject* wheel = AddBall(&world, 0, 1.0f, 0.2f);
+        ASSERT_NE(world.AddAxle(wheel, nullptr, D3DXVECTOR3(0, 1.0f, 0), c.friction, 0, 0, 0),
+                  nullptr);
+        dBodySetAngularVel(wheel->GetBody(), 0, 0, 5.0);
+        RunSeconds(&world, 1.0);
+        const double spin = dBodyGetAngularVel(wheel->GetBody())[2];
+        if (c.brakes) {
+            EXPECT_LT(spin, 4.0) << c.friction;
+        } else {
+            EXPECT_NEAR(spin, 5.0, 1e-6);
+        }
+        EXPECT_NEAR(PositionOf(wheel).y, 1.0f, 1e-4);  // held at the axle against gravity
+    }
+    // An arm hinged at one end between stops of +-0.2 hangs at the lower stop.
+    world.Clear();
+    PhysicsObject* arm = AddBox(&world, 0, 0.5f, 1.0f, 0.5f, 0.05f);
+    world.AddAxle(nullptr, arm, D3DXVECTOR3(0, 1.0f, 0), 0.0f, 1, -0.2f, 0.2f);
+    RunSeconds(&world, 1.0);
+    EXPECT_NEAR(std::fabs(arm->GetAngle()), 0.2f, 2e-3);
+    EXPECT_EQ(world.AddAxle(nullptr, nullptr, D3DXVECTOR3(0, 0, 0), 0, 0, 0, 0), nullptr);
+}
+
+TEST_F(PhysicsWorldTest, StepAppliesForceFieldsBeforeSolving) {
+    world.SetContactHandler(nullptr);
+    dWorldSetGravity(world.GetWorld(), 0, 0, 0);
+    EmitterCone cone;
+    cone.SetSpreadDegrees(45.0f);
+    cone.SetLength(0.2f);
+    cone.SetRange(3.0f);
+    cone.SetDirection(D3DXVECTOR3(1, 0, 0));
+    cone.SetOrigin(D3DXVECTOR3(0, 0, 0));
+    world.AddForceField(&cone, 4.0f, 1);
+    CollisionShapes shapes;
+    Sphere(&shapes, 0.1f);
+    const D3DXMATRIX pose = Pose(1.0f, 0.0f);
+    PhysicsObject* pushed = world.AddObject(&shapes, nullptr, 0, &pose, -1, 1);
+    PhysicsObject* left = world.AddObject(&shapes, nullptr, 0, &pose, -1, 2);
+    world.Step(kHalfStep);
+    EXPECT_GT(VelocityOf(pushed).x, 0.0f);
+    EXPECT_EQ(VelocityOf(left).x, 0.0f);
+}
