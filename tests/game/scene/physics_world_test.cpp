@@ -254,11 +254,8 @@ TEST_F(PhysicsWorldTest, ForceFieldPushesOnlyMatchingMasks) {
     const D3DXMATRIX pose = Pose(1.0f, 0.0f);
     PhysicsObject* matching = world.AddObject(&shapes, nullptr, 0, &pose, -1, 3);
     PhysicsObject* other = world.AddObject(&shapes, nullptr, 0, &pose, -1, 2);
-    const ForceField* field =
-        world.GetForceFields().GetHeadPosition()->item == nullptr
-            ? nullptr
-            : static_cast<ForceField*>(world.GetForceFields().GetHeadPosition()->item);
-    ASSERT_NE(field, nullptr);
+    ASSERT_EQ(world.GetForceFields().GetCount(), 1u);
+    const ForceField* field = static_cast<const ForceField*>(*world.GetForceFields().GetHead());
     float intensity = 0.0f;
     D3DXVECTOR3 d;
     ASSERT_EQ(cone.IntensityAtXY(1.0f, 0.0f, &intensity, &d), 1);
