@@ -18,18 +18,6 @@ void PutLineVertex(VertexPCT2* v, const D3DXVECTOR3& p, uint32_t colour) {
     v->diffuse = colour;
 }
 
-void PutScreenVertex(VertexPRC2T1* v, float x, float y, float z, uint32_t colour, float u,
-                     float tv) {
-    v->x = x;
-    v->y = y;
-    v->z = z;
-    v->rhw = 1.0f;
-    v->diffuse = colour;
-    v->specular = 0;
-    v->u = u;
-    v->v = tv;
-}
-
 // Steps 4 to 7 for a primitive with one draw call and nothing of its own to set but the
 // stage-0 texture.
 HRESULT FinishScreenQuad(const DynamicVertexBuffer& vb) {

@@ -30,17 +30,6 @@ struct ScreenPen {
     float lineStep;
 };
 
-void ScreenVertex(VertexPRC2T1* v, float x, float y, float z, uint32_t colour, float u, float vv) {
-    v->x = x;
-    v->y = y;
-    v->z = z;
-    v->rhw = 1.0f;
-    v->diffuse = colour;
-    v->specular = 0;
-    v->u = u;
-    v->v = vv;
-}
-
 // Fills the six vertices of one character and moves the pen. A line feed gives a quad of no
 // area at the pen.
 void LayOutScreenGlyph(uint8_t code, const FontMetrics& font, uint32_t tw, uint32_t th, float z,
@@ -51,19 +40,19 @@ void LayOutScreenGlyph(uint8_t code, const FontMetrics& font, uint32_t tw, uint3
         pen->top = pen->bottom;
         pen->bottom += pen->lineStep;
         for (uint32_t i = 0; i < kVerticesPerGlyph; ++i) {
-            ScreenVertex(&slot[i], pen->x, pen->top, z, colour, 0.0f, 0.0f);
+            PutScreenVertex(&slot[i], pen->x, pen->top, z, colour, 0.0f, 0.0f);
         }
         return;
     }
     const GlyphRecord& g = font.Glyph(code);
     const GlyphUv uv = UvOf(g, tw, th);
     const float right = pen->x + g.width * scaleX;
-    ScreenVertex(&slot[0], pen->x, pen->top, z, colour, uv.left, uv.top);
-    ScreenVertex(&slot[1], right, pen->top, z, colour, uv.right, uv.top);
-    ScreenVertex(&slot[2], pen->x, pen->bottom, z, colour, uv.left, uv.bottom);
-    ScreenVertex(&slot[3], right, pen->top, z, colour, uv.right, uv.top);
-    ScreenVertex(&slot[4], right, pen->bottom, z, colour, uv.right, uv.bottom);
-    ScreenVertex(&slot[5], pen->x, pen->bottom, z, colour, uv.left, uv.bottom);
+    PutScreenVertex(&slot[0], pen->x, pen->top, z, colour, uv.left, uv.top);
+    PutScreenVertex(&slot[1], right, pen->top, z, colour, uv.right, uv.top);
+    PutScreenVertex(&slot[2], pen->x, pen->bottom, z, colour, uv.left, uv.bottom);
+    PutScreenVertex(&slot[3], right, pen->top, z, colour, uv.right, uv.top);
+    PutScreenVertex(&slot[4], right, pen->bottom, z, colour, uv.right, uv.bottom);
+    PutScreenVertex(&slot[5], pen->x, pen->bottom, z, colour, uv.left, uv.bottom);
     pen->x = right + spacing * scaleX;
 }
 

@@ -31,6 +31,19 @@ struct VertexPRC2T1 {
     float u, v;
 };
 
+// A screen vertex as every screen primitive writes it: rhw 1, no specular.
+inline void PutScreenVertex(VertexPRC2T1* v, float x, float y, float z, uint32_t colour, float u,
+                            float tv) {
+    v->x = x;
+    v->y = y;
+    v->z = z;
+    v->rhw = 1.0f;
+    v->diffuse = colour;
+    v->specular = 0;
+    v->u = u;
+    v->v = tv;
+}
+
 inline constexpr uint32_t kFvfPNT1 = 0x112;    // XYZ | NORMAL | TEX1
 inline constexpr uint32_t kFvfPCT2 = 0x242;    // XYZ | DIFFUSE | TEX2
 inline constexpr uint32_t kFvfPRC2T1 = 0x1C4;  // XYZRHW | DIFFUSE | SPECULAR | TEX1

@@ -34,5 +34,9 @@ bool ShrinkImageLevel(const DecodedImageLevel& source, DecodedImageLevel* out);
 // False (and a reason in why) for anything else or for data shorter than its header promises.
 bool DecodeDdsImage(const uint8_t* data, size_t size, DecodedImage* image, const char** why);
 
+// The width and height an image file (not DDS) declares, without decoding it; false when the
+// image library does not know the file.
+bool ImageFileSize(const uint8_t* data, size_t size, uint32_t* width, uint32_t* height);
+
 // BMP, TGA, PNG, JPEG, binary PPM/PGM through the image library; one level.
 bool DecodeImageFile(const uint8_t* data, size_t size, DecodedImage* image, const char** why);

@@ -15,6 +15,17 @@
 
 #include "platform/d3dx/decoded_image.h"
 
+bool ImageFileSize(const uint8_t* data, size_t size, uint32_t* width, uint32_t* height) {
+    int w = 0, h = 0, channels = 0;
+    if (size == 0 || size > INT_MAX ||
+        stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &channels) == 0) {
+        return false;
+    }
+    *width = static_cast<uint32_t>(w);
+    *height = static_cast<uint32_t>(h);
+    return true;
+}
+
 bool DecodeImageFile(const uint8_t* data, size_t size, DecodedImage* image, const char** why) {
     *why = "";
     if (size == 0 || size > INT_MAX) {

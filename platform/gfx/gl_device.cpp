@@ -281,6 +281,9 @@ public:
             glDeleteTextures(1, &name);
             texture->Backend() = MemoryTexture::BackendCopy{};
         }
+        if (whiteTexture_ != 0) {
+            glDeleteTextures(1, &whiteTexture_);
+        }
         SDL_GL_MakeCurrent(window_->Native(), nullptr);
         SDL_GL_DeleteContext(context_);
     }
@@ -528,6 +531,7 @@ private:
         return needed;
     }
     void UploadTexture(MemoryTexture* texture);
+    void BindWhiteTexture();
     void SetArrays(const VertexLayout& layout, const uint8_t* base, uint32_t stride);
     HRESULT Draw(D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint8_t* vertices,
                  uint32_t stride, uint32_t vertexCount, const void* indices, uint32_t indexSize);
@@ -543,6 +547,7 @@ private:
     GLint samples_ = 0;
     uint32_t textureUnits_ = 1;
     std::vector<MemoryTexture*> textures_;  // those with an OpenGL copy
+    GLuint whiteTexture_ = 0;  // what a stage without a texture reads: one opaque white texel
     std::vector<float> rhwScratch_;
     int stagesInUse_ = 0;
     uint32_t appliedFvf_ = ~0u;
@@ -848,6 +853,21 @@ void GlDevice::ApplyMaterial(const VertexLayout& layout, bool lit) {
     }
 }
 
+void GlDevice::BindWhiteTexture() {
+    if (whiteTexture_ == 0) {
+        glGenTextures(1, &whiteTexture_);
+        glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+        const uint32_t white = 0xFFFFFFFFu;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                     &white);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        return;
+    }
+    glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+}
+
 void GlDevice::UploadTexture(MemoryTexture* texture) {
     MemoryTexture::BackendCopy& copy = texture->Backend();
     if (copy.owner != this) {
@@ -1135,9 +1155,9 @@ void GlDevice::ApplyTextures(const VertexLayout& layout) {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap(ts[D3DTSS_ADDRESSU]));
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap(ts[D3DTSS_ADDRESSV]));
         } else {
-            // A stage without a texture reads its texture argument as white, so the vertex
-            // colour goes through a MODULATE unchanged; a unit without a texture does the same.
-            glDisable(GL_TEXTURE_2D);
+            // A stage without a texture reads its texture argument as opaque white.
+            glEnable(GL_TEXTURE_2D);
+            BindWhiteTexture();
         }
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
         GLfloat factor[4];
@@ -1147,21 +1167,11 @@ void GlDevice::ApplyTextures(const VertexLayout& layout) {
                                        ts[D3DTSS_COLORARG0]};
         const uint32_t alphaArgs[3] = {ts[D3DTSS_ALPHAARG1], ts[D3DTSS_ALPHAARG2],
                                        ts[D3DTSS_ALPHAARG0]};
-        uint32_t colorOp = ts[D3DTSS_COLOROP];
-        uint32_t alphaOp =
+        const uint32_t colorOp = ts[D3DTSS_COLOROP];
+        const uint32_t alphaOp =
             ts[D3DTSS_ALPHAOP] == D3DTOP_DISABLE ? D3DTOP_SELECTARG2 : ts[D3DTSS_ALPHAOP];
-        if (texture == nullptr) {
-            // Texture arguments read white: a fixed-function unit without a texture passes
-            // "previous" on; select that where the operation would read the texture.
-            colorOp = D3DTOP_SELECTARG2;
-            alphaOp = D3DTOP_SELECTARG2;
-        }
-        uint32_t colorArgsUsed[3] = {colorArgs[0], colorArgs[1], colorArgs[2]};
-        uint32_t alphaArgsUsed[3] = {alphaArgs[0], alphaArgs[1], alphaArgs[2]};
-        if (texture == nullptr) {
-            colorArgsUsed[1] = stage == 0 ? D3DTA_DIFFUSE : D3DTA_CURRENT;
-            alphaArgsUsed[1] = stage == 0 ? D3DTA_DIFFUSE : D3DTA_CURRENT;
-        }
+        const uint32_t colorArgsUsed[3] = {colorArgs[0], colorArgs[1], colorArgs[2]};
+        const uint32_t alphaArgsUsed[3] = {alphaArgs[0], alphaArgs[1], alphaArgs[2]};
         SetCombine(false, colorOp, colorArgsUsed);
         SetCombine(true, alphaOp, alphaArgsUsed);
 

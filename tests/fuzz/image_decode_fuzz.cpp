@@ -26,7 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ShrinkImageLevel(image->levels[image->levelCount - 1], &smaller);
         }
     }
-    auto other = std::make_unique<DecodedImage>();
-    DecodeImageFile(data, size, other.get(), &why);
+    // Huge declared sizes only make the run slow: the decoder's own limit is tested elsewhere.
+    uint32_t width = 0, height = 0;
+    if (!dds && (!ImageFileSize(data, size, &width, &height) ||
+                 static_cast<uint64_t>(width) * height <= (1u << 20))) {
+        auto other = std::make_unique<DecodedImage>();
+        DecodeImageFile(data, size, other.get(), &why);
+    }
     return 0;
 }

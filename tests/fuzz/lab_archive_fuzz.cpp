@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/lab_archive.h"
+#include "tests/fuzz/fuzz_support.h"
 
 // Any file must load or be refused cleanly, as a laboratory and as an exported experiment.
 // The key is short so that mutated blocks still carry it and the fuzzer reaches the records;
@@ -21,20 +22,8 @@ const std::string& Stem() {
     return stem;
 }
 
-bool WriteInput(const std::string& path, const uint8_t* data, size_t size) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    const bool written = std::fwrite(data, 1, size, file) == size;
-    return std::fclose(file) == 0 && written;
-}
-
-void Check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using fuzz::Check;
+using fuzz::WriteInput;
 
 }  // namespace
 

@@ -10,25 +10,14 @@
 #include "engine/render/model.h"
 #include "engine/render/vertex_formats.h"
 #include "platform/gfx/recording_device.h"
+#include "tests/fuzz/fuzz_support.h"
 
 // Any file must load as a model or be refused cleanly; a model that loads must draw, blend and
 // measure every frame (and one past the last) without reading outside its buffers.
 namespace {
 
-bool WriteInput(const std::string& path, const uint8_t* data, size_t size) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    const bool written = std::fwrite(data, 1, size, file) == size;
-    return std::fclose(file) == 0 && written;
-}
-
-void Check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
+using fuzz::Check;
+using fuzz::WriteInput;
 
 }  // namespace
 

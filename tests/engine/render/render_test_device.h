@@ -8,6 +8,18 @@
 #include "engine/render/vertex_formats.h"
 #include "platform/gfx/recording_device.h"
 
+// The vertices the last recorded call of this name drew.
+template <class Vertex>
+std::vector<Vertex> DrawnVertices(const RecordingJournal& journal, const char* call) {
+    const RecordedCall* last = journal.Last(call);
+    std::vector<Vertex> out;
+    if (last != nullptr) {
+        out.resize(last->vertices.size() / sizeof(Vertex));
+        std::memcpy(out.data(), last->vertices.data(), out.size() * sizeof(Vertex));
+    }
+    return out;
+}
+
 // A recording device with its dynamic buffers, for the renderer's tests.
 class RecordingRenderDevice {
 public:
@@ -45,13 +57,7 @@ public:
     // The vertices the last call of this name drew.
     template <class Vertex>
     std::vector<Vertex> Drawn(const char* call) {
-        const RecordedCall* last = Journal().Last(call);
-        std::vector<Vertex> out;
-        if (last != nullptr) {
-            out.resize(last->vertices.size() / sizeof(Vertex));
-            std::memcpy(out.data(), last->vertices.data(), out.size() * sizeof(Vertex));
-        }
-        return out;
+        return DrawnVertices<Vertex>(Journal(), call);
     }
 
 private:
@@ -82,13 +88,7 @@ public:
 
     template <class Vertex>
     std::vector<Vertex> Drawn(const char* call) {
-        const RecordedCall* last = Journal().Last(call);
-        std::vector<Vertex> out;
-        if (last != nullptr) {
-            out.resize(last->vertices.size() / sizeof(Vertex));
-            std::memcpy(out.data(), last->vertices.data(), out.size() * sizeof(Vertex));
-        }
-        return out;
+        return DrawnVertices<Vertex>(Journal(), call);
     }
 
 private:

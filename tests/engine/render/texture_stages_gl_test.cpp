@@ -149,17 +149,31 @@ TEST_F(TextureStagesGlTest, StageOperationsMatchComputedColours) {
     }
 }
 
-TEST_F(TextureStagesGlTest, UntexturedModulateShowsTheDiffuseColour) {
+TEST_F(TextureStagesGlTest, AStageWithoutTextureReadsOpaqueWhite) {
     device_->SetTexture(0, nullptr);
-    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
     ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), S_OK);
     ASSERT_EQ(device_->BeginScene(), S_OK);
-    const D3DXVECTOR3 at(10, 10, 0.5f);
-    EXPECT_EQ(immediate::DrawSprite2D(gpu_.GetDynamicPRC2T1(), &at, 50, 50, 0xFF336699, 0, 0, 1, 1),
-              S_OK);
+    const DynamicVertexBuffer prc = gpu_.GetDynamicPRC2T1();
+    // MODULATE shows the diffuse colour.
+    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    const D3DXVECTOR3 first(10, 10, 0.5f);
+    EXPECT_EQ(immediate::DrawSprite2D(prc, &first, 50, 50, 0xFF336699, 0, 0, 1, 1), S_OK);
+    // ADD of the texture argument gives white.
+    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_ADD);
+    const D3DXVECTOR3 second(70, 10, 0.5f);
+    EXPECT_EQ(immediate::DrawSprite2D(prc, &second, 50, 50, 0xFF336699, 0, 0, 1, 1), S_OK);
+    // The default alpha (SELECTARG1 of the texture) is opaque whatever the diffuse alpha.
+    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+    device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    const D3DXVECTOR3 third(130, 10, 0.5f);
+    EXPECT_EQ(immediate::DrawSprite2D(prc, &third, 50, 50, 0x20336699, 0, 0, 1, 1), S_OK);
     ASSERT_EQ(device_->EndScene(), S_OK);
     ReadBack();
     EXPECT_TRUE(ColourWithin(At(35, 35), 0x336699, 1));
+    EXPECT_TRUE(ColourWithin(At(95, 35), 0xFFFFFF, 1));
+    EXPECT_TRUE(ColourWithin(At(155, 35), 0x336699, 1));
 }
 
 TEST_F(TextureStagesGlTest, TextureScaledByTwoAboutItsCentre) {

@@ -1,0 +1,353 @@
+#include "game/scene/physics_object.h"
+
+#include <cmath>
+#include <new>
+
+#include "engine/core/proto.h"
+#include "game/scene/physics_world.h"
+#include "platform/d3dx/d3dx_math.h"
+
+namespace {
+
+// Below this quaternion norm the tilt removal has nothing left to keep.
+constexpr double kMinQuaternionNorm = 1e-9;
+// The box depth along z: the world is planar, so every box is a slab of this thickness.
+constexpr double kBoxDepth = 1.0;
+// How far a pinned object with an anchor may rock either way.
+constexpr double kPinRock = 0.01;
+
+// The signed angle that turns (0, 1) into the direction of (x, y); 0 for a zero vector.
+float PlanarAngleOfDirection(float x, float y) {
+    const float length = std::sqrt(x * x + y * y);
+    if (!(length > 0.0f)) {
+        return 0.0f;
+    }
+    float c = y / length;
+    c = c > 1.0f ? 1.0f : (c < -1.0f ? -1.0f : c);
+    const float angle = std::acos(c);
+    // A positive turn carries (0, 1) towards -x.
+    return x > 0.0f ? -angle : angle;
+}
+
+void RotationAboutZ(dMatrix3 r, double angle) {
+    dRFromAxisAndAngle(r, 0.0, 0.0, 1.0, angle);
+}
+
+}  // namespace
+
+float PlanarAngle(const D3DXMATRIX& m) {
+    // The image of (0, 1, 0) under row vectors is the second row.
+    return PlanarAngleOfDirection(m._21, m._22);
+}
+
+PhysicsObject::~PhysicsObject() {
+    DestroyGeoms();
+    DestroyBody();
+}
+
+void PhysicsObject::Init(const CollisionShapes* shapes, ObjectTreeNode* node, int32_t isStatic,
+                         const D3DXMATRIX* pose, dWorldID world, dSpaceID space,
+                         int32_t categoryBits) {
+    if (shapes != nullptr && !m_shapes.CopyFrom(*shapes)) {
+        EngineLog().Log(kLogError, "Physics object: no memory for %u shapes\tFAILED",
+                        shapes->GetSphereCount() + shapes->GetBoxCount());
+    }
+    m_pNode = node;
+    m_bStatic = isStatic;
+    if (pose != nullptr) {
+        m_pose = *pose;
+    }
+    m_world = world;
+    m_space = space;
+    m_nCategoryBits = categoryBits;
+    m_body = dBodyCreate(world);
+    Setup();
+}
+
+uint32_t PhysicsObject::EffectiveCategory() const {
+    if (m_nCategoryBits != -1) {
+        return static_cast<uint32_t>(m_nCategoryBits);
+    }
+    return m_bStatic != 0 ? 0u : 1u;
+}
+
+D3DXVECTOR3 PhysicsObject::PlaceCentre(const D3DXVECTOR3& centre, const D3DXVECTOR3& origin,
+                                       float bodyAngle) const {
+    if (m_bStatic != 0) {
+        return D3DXVECTOR3(centre.x, centre.y, 0.0f);
+    }
+    const float dx = centre.x - origin.x;
+    const float dy = centre.y - origin.y;
+    const float c = std::cos(-bodyAngle);
+    const float s = std::sin(-bodyAngle);
+    return D3DXVECTOR3(dx * c - dy * s, dx * s + dy * c, 0.0f);
+}
+
+bool PhysicsObject::AddShape(dGeomID geom, const D3DXVECTOR3& centre, float angle) {
+    if (geom == nullptr) {
+        return false;
+    }
+    dMatrix3 r;
+    RotationAboutZ(r, angle);
+    if (m_bStatic != 0) {
+        dGeomSetPosition(geom, centre.x, centre.y, 0.0);
+        dGeomSetRotation(geom, r);
+    } else {
+        // An offset from the body: the geom follows it without a transform geom around it.
+        dGeomSetBody(geom, m_body);
+        dGeomSetOffsetPosition(geom, centre.x, centre.y, 0.0);
+        dGeomSetOffsetRotation(geom, r);
+    }
+    dGeomSetData(geom, this);
+    dGeomSetCategoryBits(geom, EffectiveCategory());
+    m_pShapes[m_nShapes] = geom;
+    ++m_nShapes;
+    return true;
+}
+
+void PhysicsObject::AddSpheres(const D3DXVECTOR3& origin, float bodyAngle, dMass* total) {
+    for (uint32_t i = 0; i < m_shapes.GetSphereCount(); ++i) {
+        const ModelSphere& sphere = *m_shapes.GetSphere(i);
+        D3DXVECTOR3 centre;
+        D3DXVec3TransformCoord(&centre, &sphere.centre, &m_pose);
+        const D3DXVECTOR3 along(sphere.radius, 0.0f, 0.0f);
+        D3DXVECTOR3 scaled;
+        D3DXVec3TransformNormal(&scaled, &along, &m_pose);
+        const float radius = D3DXVec3Length(&scaled);
+        if (!(sphere.radius > 0.0f) || !(radius > 0.0f)) {
+            EngineLog().Log(kLogError, "Physics object: sphere %u has no size, left out", i);
+            continue;
+        }
+        if (!AddShape(dCreateSphere(m_space, radius), PlaceCentre(centre, origin, bodyAngle),
+                      0.0f)) {
+            continue;
+        }
+        dMass part;
+        dMassSetSphere(&part, m_fDensity, radius);
+        dMassAdd(total, &part);
+    }
+}
+
+void PhysicsObject::AddBoxes(const D3DXVECTOR3& origin, float bodyAngle, dMass* total) {
+    for (uint32_t j = 0; j < m_shapes.GetBoxCount(); ++j) {
+        OrientedBox box;
+        OrientedBox::Transform(&box, m_shapes.GetBox(j), &m_pose);
+        const double sx = 2.0 * box.extents.x;
+        const double sy = 2.0 * box.extents.y;
+        if (!(sx > 0.0) || !(sy > 0.0)) {
+            EngineLog().Log(kLogError, "Physics object: box %u has no size, left out", j);
+            continue;
+        }
+        const float boxAngle = PlanarAngleOfDirection(box.axis[1].x, box.axis[1].y);
+        const float angle = m_bStatic != 0 ? boxAngle : boxAngle - bodyAngle;
+        if (!AddShape(dCreateBox(m_space, sx, sy, kBoxDepth),
+                      PlaceCentre(box.centre, origin, bodyAngle), angle)) {
+            continue;
+        }
+        dMass part;
+        dMassSetBox(&part, m_fDensity, sx, sy, kBoxDepth);
+        dMassAdd(total, &part);
+    }
+}
+
+void PhysicsObject::Setup() {
+    if (m_body == nullptr) {
+        return;
+    }
+    const uint32_t count = m_shapes.GetSphereCount() + m_shapes.GetBoxCount();
+    m_nShapes = 0;
+    if (count > 0) {
+        m_pShapes.reset(new (std::nothrow) dGeomID[count]);
+        if (m_pShapes == nullptr) {
+            EngineLog().Log(kLogError, "Physics object: no memory for %u shapes\tFAILED", count);
+            dBodyDisable(m_body);
+            return;
+        }
+    }
+    const D3DXVECTOR3 zero(0.0f, 0.0f, 0.0f);
+    D3DXVECTOR3 origin;
+    D3DXVec3TransformCoord(&origin, &zero, &m_pose);
+    const float bodyAngle = PlanarAngle(m_pose);
+    dMass total;
+    dMassSetZero(&total);
+    AddSpheres(origin, bodyAngle, &total);
+    AddBoxes(origin, bodyAngle, &total);
+    SetupBody(origin, bodyAngle, total);
+}
+
+void PhysicsObject::SetupBody(const D3DXVECTOR3& origin, float bodyAngle, const dMass& total) {
+    dBodySetPosition(m_body, origin.x, origin.y, 0.0);
+    dMatrix3 r;
+    RotationAboutZ(r, bodyAngle);
+    dBodySetRotation(m_body, r);
+    if (!HasShapes()) {
+        // ODE refuses a zero mass; a body without shapes keeps its default one and rests.
+        dBodyDisable(m_body);
+        return;
+    }
+    dBodySetMass(m_body, &total);
+    if (m_bStatic != 0) {
+        dBodyDisable(m_body);
+    } else {
+        dBodyEnable(m_body);
+    }
+}
+
+void PhysicsObject::SetStatic(int32_t isStatic, const D3DXMATRIX* pose) {
+    DestroyGeoms();
+    m_bStatic = isStatic;
+    if (pose != nullptr) {
+        m_pose = *pose;
+    }
+    if (m_pOwnerWorld != nullptr) {
+        m_pOwnerWorld->RecomputeAnyDynamic();
+    }
+    Setup();
+}
+
+void PhysicsObject::SetDensity(float density) {
+    DestroyGeoms();
+    m_fDensity = density;
+    Setup();
+}
+
+void PhysicsObject::DestroyGeoms() {
+    for (uint32_t i = 0; i < m_nShapes; ++i) {
+        dGeomDestroy(m_pShapes[i]);
+    }
+    m_nShapes = 0;
+    m_pShapes.reset();
+}
+
+void PhysicsObject::ReleasePin() {
+    if (m_pinJoint != nullptr) {
+        dJointDestroy(m_pinJoint);
+        m_pinJoint = nullptr;
+    }
+}
+
+void PhysicsObject::DestroyBody() {
+    ReleasePin();
+    if (m_body != nullptr) {
+        dBodyDestroy(m_body);
+        m_body = nullptr;
+    }
+}
+
+void PhysicsObject::PostStep(double /*dt*/) {
+    if (m_bStatic != 0 || !HasShapes()) {
+        return;
+    }
+    const dReal* p = dBodyGetPosition(m_body);
+    dBodySetPosition(m_body, p[0], p[1], 0.0);
+    const dReal* q = dBodyGetQuaternion(m_body);  // w, x, y, z
+    const double norm = std::sqrt(q[0] * q[0] + q[3] * q[3]);
+    dQuaternion flat = {1.0, 0.0, 0.0, 0.0};
+    if (norm >= kMinQuaternionNorm) {
+        flat[0] = q[0] / norm;
+        flat[3] = q[3] / norm;
+    }
+    dBodySetQuaternion(m_body, flat);
+    const dReal* w = dBodyGetAngularVel(m_body);
+    const double spin = w[2];
+    dBodySetAngularVel(m_body, 0.0, 0.0, spin);
+    const dReal* v = dBodyGetLinearVel(m_body);
+    dBodyAddForce(m_body, -m_fLinearDrag * v[0], -m_fLinearDrag * v[1], 0.0);
+    dBodyAddTorque(m_body, 0.0, 0.0, -m_fAngularDrag * spin);
+}
+
+void PhysicsObject::GetPosition(D3DXVECTOR3* out) const {
+    if (!HasShapes()) {
+        return;
+    }
+    const dReal* p = dBodyGetPosition(m_body);
+    *out =
+        D3DXVECTOR3(static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]));
+}
+
+float PhysicsObject::GetAngle() const {
+    if (!HasShapes()) {
+        return 0.0f;
+    }
+    // The image of (0, 1, 0) is the rotation's second column.
+    const dReal* r = dBodyGetRotation(m_body);
+    return PlanarAngleOfDirection(static_cast<float>(r[1]), static_cast<float>(r[5]));
+}
+
+void PhysicsObject::GetLinearVel(D3DXVECTOR3* out) const {
+    if (!HasShapes()) {
+        return;
+    }
+    const dReal* v = dBodyGetLinearVel(m_body);
+    *out =
+        D3DXVECTOR3(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]));
+}
+
+dMass* PhysicsObject::GetMass(dMass* out) const {
+    if (!HasShapes()) {
+        dMassSetZero(out);
+        return out;
+    }
+    dBodyGetMass(m_body, out);
+    return out;
+}
+
+void PhysicsObject::SetPosition(const D3DXVECTOR3& position) {
+    if (Movable()) {
+        dBodySetPosition(m_body, position.x, position.y, 0.0);
+    }
+}
+
+void PhysicsObject::SetLinearVel(const D3DXVECTOR3& velocity) {
+    if (Movable()) {
+        dBodySetLinearVel(m_body, velocity.x, velocity.y, velocity.z);
+    }
+}
+
+void PhysicsObject::AddForce(const D3DXVECTOR3& force) {
+    if (Movable()) {
+        dBodyAddForce(m_body, force.x, force.y, 0.0);
+    }
+}
+
+void PhysicsObject::AddForceAtPos(const D3DXVECTOR3& force, const D3DXVECTOR3& point) {
+    if (Movable()) {
+        dBodyAddForceAtPos(m_body, force.x, force.y, 0.0, point.x, point.y, 0.0);
+    }
+}
+
+void PhysicsObject::EnableGeoms(int32_t enable) {
+    for (uint32_t i = 0; i < m_nShapes; ++i) {
+        if (enable != 0) {
+            dGeomEnable(m_pShapes[i]);
+        } else {
+            dGeomDisable(m_pShapes[i]);
+        }
+    }
+}
+
+void PhysicsObject::Pin(int32_t pin, const D3DXVECTOR3* anchor) {
+    ReleasePin();
+    if (pin == 0 || m_body == nullptr) {
+        return;
+    }
+    if (anchor != nullptr) {
+        m_pinJoint = dJointCreateHinge(m_world, nullptr);
+        dJointAttach(m_pinJoint, m_body, nullptr);
+        dJointSetHingeAnchor(m_pinJoint, anchor->x, anchor->y, anchor->z);
+        dJointSetHingeAxis(m_pinJoint, 0.0, 0.0, 1.0);
+        dJointSetHingeParam(m_pinJoint, dParamLoStop, -kPinRock);
+        dJointSetHingeParam(m_pinJoint, dParamHiStop, kPinRock);
+        return;
+    }
+    m_pinJoint = dJointCreateFixed(m_world, nullptr);
+    dJointAttach(m_pinJoint, m_body, nullptr);
+    dJointSetFixed(m_pinJoint);
+}
+
+dBodyID PhysicsObject::GetBody() const {
+    if (m_bStatic == 0 || m_bLendsBody != 0) {
+        return m_body;
+    }
+    return nullptr;
+}

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <ode/ode.h>
+
+#include <cstdint>
+
+#include "engine/core/ptr_list.h"
+#include "game/scene/physics_object.h"
+#include "platform/d3dx/d3dx_types.h"
+
+class EmitterCone;
+
+// What the contact handler sees of one touching pair during a step. Object A always has a body.
+struct CollisionRecord {
+    PhysicsObject* pObjectA;
+    PhysicsObject* pObjectB;
+    D3DXVECTOR3 normal;     // of the first contact point as ODE reports it for (A, B); z = 0
+    D3DXVECTOR3 position;   // mean of the contact points; z = 0
+    D3DXVECTOR3 velocityB;  // zero when B has no body; z = 0
+    D3DXVECTOR3 velocityA;  // z = 0
+    float approachSpeed;    // A's velocity along the normal
+    float pointSpeedSq;     // squared speed of A's body at the position
+    dMass massA;
+    dMass massB;  // zero when B has no shapes
+};
+
+// A push on every matching object inside a cone: direction times intensity times strength.
+struct ForceField {
+    EmitterCone* pShape;  // not owned
+    float strength;
+    uint32_t mask;
+};
+
+// Nonzero lets the pair's contacts be made in this step; 0 lets the two pass through each other.
+using ContactHandler = int (*)(CollisionRecord* record);
+
+// How a world step solves its constraints.
+enum class PhysicsStepper : int32_t {
+    kQuick20,  // iterative, 20 iterations
+    kQuick50,  // iterative, 50 iterations
+    kExact,    // ODE's direct solver (dWorldStep)
+    // The direct solver while the step has few contacts (exact joints and still stacks at a
+    // small cost), the iterative one with 20 iterations beyond that (bounded time for crowds).
+    kAuto,
+};
+
+// The game's rigid-body world: gravity (0, -9.81, 0), one hash space for every shape, contact
+// joints that live for one step, axles, the objects (owned), force fields (owned) and the
+// contact handler through which the game sees every touching pair.
+//
+// ODE is started once per process by the first world and closed at exit. Every world and every
+// Clear resets ODE's random seed, so the same set-up runs the same.
+class PhysicsWorld {
+public:
+    // The constraint solver's error reduction and mixing: set explicitly, since ODE builds
+    // differ in their defaults.
+    static constexpr double kErp = 0.2;
+    static constexpr double kCfm = 1e-5;
+    // Most contacts of a step that the automatic stepper still solves directly.
+    static constexpr uint32_t kAutoExactContacts = 40;
+
+    PhysicsWorld();
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // One step: force fields, collision (with the contact handler), the solver, the planar
+    // clean-up of every object. A step length of 0 does nothing.
+    void Step(double dt);
+    static void NearCallback(void* data, dGeomID g1, dGeomID g2);
+
+    // A new object (owned by the world) built from the shapes under the pose; null when memory
+    // runs out. category -1 is automatic (0 static, 1 dynamic).
+    PhysicsObject* AddObject(const CollisionShapes* shapes, ObjectTreeNode* node, int32_t isStatic,
+                             const D3DXMATRIX* pose, int32_t categoryBits, uint32_t categoryMask);
+    // The same from a model's collision spheres and boxes (null: none).
+    PhysicsObject* AddObject(const Model* model, ObjectTreeNode* node, int32_t isStatic,
+                             const D3DXMATRIX* pose, int32_t categoryBits, uint32_t categoryMask);
+    // Strips a listed object of its shapes and body; the record stays valid and inert until
+    // Clear or the world's end. An object that is not listed is left alone.
+    void RemoveObject(PhysicsObject* object);
+    // Deletes every object (also the removed ones), force field and axle; resets the seed.
+    void Clear();
+    void RecomputeAnyDynamic();
+    int32_t HasDynamic() const { return m_bAnyDynamic; }
+
+    // A blast: every dynamic object is pushed away from the centre with the strength, falling
+    // linearly to 0 at the radius.
+    void ApplyRadialForce(const D3DXVECTOR3& centre, float strength, float radius);
+    // A hinge about z between two objects' bodies (null: the static environment) at the anchor,
+    // turning against the friction torque, with optional stops. The joint, or null when
+    // neither side has a body.
+    dJointID AddAxle(PhysicsObject* a, PhysicsObject* b, const D3DXVECTOR3& anchor, float friction,
+                     int32_t stops, float low, float high);
+
+    // Appends a field (false when memory runs out).
+    bool AddForceField(EmitterCone* shape, float strength, uint32_t mask);
+    void SetForceFieldStrength(const EmitterCone* shape, float strength);
+    void ApplyForceField(const ForceField* field);
+
+    void SetContactHandler(ContactHandler handler) { m_pContactHandler = handler; }
+    int CallContactHandler(CollisionRecord* record) const;
+
+    void SetStepper(PhysicsStepper stepper) { m_stepper = stepper; }
+    PhysicsStepper GetStepper() const { return m_stepper; }
+    // Contact joints made in the last step.
+    uint32_t GetContactCount() const { return m_nContacts; }
+
+    dWorldID GetWorld() const { return m_world; }
+    dSpaceID GetSpace() const { return m_space; }
+    const PtrList& GetObjects() const { return m_objects; }
+    const PtrList& GetForceFields() const { return m_forceFields; }
+
+private:
+    void Solve(double dt);
+    void Collide(dGeomID g1, dGeomID g2);
+    void DeleteObjects(PtrList* list);
+    void DeleteForceFields();
+
+    dWorldID m_world = nullptr;
+    dSpaceID m_space = nullptr;
+    dJointGroupID m_contactGroup = nullptr;
+    dJointGroupID m_jointGroup = nullptr;
+    PtrList m_objects{8};
+    int32_t m_bAnyDynamic = 0;
+    ContactHandler m_pContactHandler = nullptr;
+    PtrList m_forceFields{4};
+    PtrList m_retired{8};  // removed objects, inert, deleted at Clear and at the end
+    PhysicsStepper m_stepper = PhysicsStepper::kAuto;
+    uint32_t m_nContacts = 0;
+};

@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "engine/core/file_io.h"
+#include "engine/render/font_metrics.h"
+#include "tests/engine/core/temp_folder.h"
+
+namespace {
+
+const std::string kTool = std::string(ZOR_BUILD_DIR) + "/tools/fontbuild";
+const std::string kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+int RunTool(const std::string& arguments) {
+    const int status = std::system((kTool + " " + arguments + " >/dev/null 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(FontBuildTool, WritesTextureAndMetrics) {
+    TempFolder dir;
+    ASSERT_TRUE(dir.Ok());
+    const std::string texture = dir.Path("menu.tga"), metrics = dir.Path("menu.fnt");
+    ASSERT_EQ(RunTool(kFont + " 16 256 " + texture + " " + metrics), 0);
+    EXPECT_EQ(ReadBytes(metrics).size(), 1538u);
+    EXPECT_GT(ReadBytes(texture).size(), 18u);
+    FontMetrics font;
+    ASSERT_EQ(font.Read(metrics.c_str()), S_OK);
+    EXPECT_EQ(font.LineHeight(), 16);
+    EXPECT_GT(font.Glyph('W').width, font.Glyph('i').width);
+    EXPECT_GT(font.Glyph(0xE9).width, 0);  // é
+    EXPECT_EQ(font.Glyph('\n').width, 0);  // control codes have no glyph
+    EXPECT_EQ(font.Glyph(0x81).width, 0);  // nor the unassigned codes
+}
+
+TEST(FontBuildTool, RefusesBadArguments) {
+    TempFolder dir;
+    ASSERT_TRUE(dir.Ok());
+    EXPECT_EQ(RunTool(""), 2);
+    EXPECT_EQ(
+        RunTool(dir.Path("none.ttf") + " 24 256 " + dir.Path("a.tga") + " " + dir.Path("a.fnt")),
+        1);
+    // Too small a texture for all glyphs.
+    EXPECT_EQ(RunTool(kFont + " 64 64 " + dir.Path("b.tga") + " " + dir.Path("b.fnt")), 1);
+    EXPECT_EQ(RunTool(kFont + " 24 256 " + dir.Path("c.bmp") + " " + dir.Path("c.fnt")), 1);
+    EXPECT_FALSE(FileExists(dir.Path("b.fnt").c_str()));
+}
+
+}  // namespace
