@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the tests twice (optimised, and with AddressSanitizer and UndefinedBehaviorSanitizer),
-# runs both, then gives each fuzz target a short run.
+# Builds the tests twice (optimised, and with AddressSanitizer and UndefinedBehaviorSanitizer) and
+# runs both, runs the threaded sound tests under ThreadSanitizer, then gives each fuzz target a
+# short run.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash ./setup.sh
@@ -39,13 +40,20 @@ if ls tests/fuzz/*_fuzz.cpp >/dev/null 2>&1; then
   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DZOR_FUZZ=ON -DZOR_TESTS=OFF -DZOR_BENCHMARKS=OFF
   cmake --build build/fuzz -j "$jobs"
-  for src in tests/fuzz/*_fuzz.cpp; do
-    name=$(basename "$src" .cpp)
-    corpus=tests/fuzz/corpus/$name
+  # Each target gets a short run of its own, several at a time; a finding is kept in build/fuzz.
+  fuzz_one() {
+    local name=$1 corpus=tests/fuzz/corpus/$1
     mkdir -p "build/fuzz/corpus/$name"
-    echo "fuzz: $name"
-    "build/fuzz/$name" -max_total_time=20 -rss_limit_mb=2048 "build/fuzz/corpus/$name" \
-      $( [ -d "$corpus" ] && echo "$corpus" ) >"build/fuzz/$name.log" 2>&1 ||
-      { tail -40 "build/fuzz/$name.log"; exit 1; }
-  done
+    if "build/fuzz/$name" -max_total_time=20 -rss_limit_mb=2048 -artifact_prefix="build/fuzz/$name-" \
+      "build/fuzz/corpus/$name" $([ -d "$corpus" ] && echo "$corpus") >"build/fuzz/$name.log" 2>&1; then
+      echo "fuzz: $name clean"
+    else
+      tail -40 "build/fuzz/$name.log"
+      echo "fuzz: $name FAILED"
+      return 1
+    fi
+  }
+  export -f fuzz_one
+  ls tests/fuzz/*_fuzz.cpp | xargs -n1 basename | sed 's/\.cpp$//' |
+    xargs -P "$(( (jobs + 1) / 2 ))" -I{} bash -c 'fuzz_one {}'
 fi
