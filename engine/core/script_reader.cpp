@@ -1,6 +1,7 @@
 #include "engine/core/script_reader.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -274,6 +275,15 @@ bool ScriptReader::AppendLine(char*& text, const char* line, uint32_t indent) {
     std::memcpy(joined + have + indent + add, "\r\n", 3);
     text = joined;
     return true;
+}
+
+bool ScriptReader::AppendVectorLine(char*& text, const char* format, const char* keyword,
+                                    const D3DXVECTOR3& v, uint32_t indent) {
+    char vector[kVectorTextSize];
+    FormatVector(vector, sizeof(vector), v);
+    char line[kVectorTextSize + 64];
+    std::snprintf(line, sizeof(line), format, keyword, vector);
+    return AppendLine(text, line, indent);
 }
 
 uint32_t ScriptReader::WriteScript(const char* path, const char* text) {

@@ -86,6 +86,10 @@ public:
     static bool AppendText(char*& text, const char* more);
     // Appends indent tabs, the line and CR LF.
     static bool AppendLine(char*& text, const char* line, uint32_t indent);
+    // Appends the line printf(format, keyword, FormatVector(v)) at the indent; format holds two
+    // "%s".
+    static bool AppendVectorLine(char*& text, const char* format, const char* keyword,
+                                 const D3DXVECTOR3& v, uint32_t indent);
 
     // Writes the text (up to its NUL) to path, replacing the file only when the whole write
     // succeeded. Returns the bytes written, 0 on failure.

@@ -44,22 +44,6 @@ bool TagNameLess(const Tag& a, const Tag& b) {
     return false;
 }
 
-bool IsZero(const D3DXVECTOR3& v) {
-    return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
-}
-bool IsOne(const D3DXVECTOR3& v) {
-    return v.x == 1.0f && v.y == 1.0f && v.z == 1.0f;
-}
-
-bool AppendVectorLine(char*& text, const char* format, const char* keyword, const D3DXVECTOR3& v,
-                      uint32_t depth) {
-    char vector[kVectorTextSize];
-    ScriptReader::FormatVector(vector, sizeof(vector), v);
-    char line[kVectorTextSize + 64];
-    std::snprintf(line, sizeof(line), format, keyword, vector);
-    return ScriptReader::AppendLine(text, line, depth);
-}
-
 }  // namespace
 
 float TagDistance(const Tag& a, const Tag& b) {
@@ -310,14 +294,14 @@ bool Object3D::Write(char*& text, uint32_t depth) const {
     std::snprintf(line, sizeof(line), "3DO %s", name_);
     bool ok = ScriptReader::AppendLine(text, line, depth + 1) &&
               ScriptReader::AppendLine(text, "{", depth + 1);
-    if (ok && !IsZero(posRel)) {
-        ok = AppendVectorLine(text, "%s %s", "POSREL", posRel, depth + 2);
+    if (ok && !IsZeroVector(posRel)) {
+        ok = ScriptReader::AppendVectorLine(text, "%s %s", "POSREL", posRel, depth + 2);
     }
-    if (ok && !IsZero(rot)) {
-        ok = AppendVectorLine(text, "%s xyz %s", "ROT", rot, depth + 2);
+    if (ok && !IsZeroVector(rot)) {
+        ok = ScriptReader::AppendVectorLine(text, "%s xyz %s", "ROT", rot, depth + 2);
     }
-    if (ok && !IsOne(scal)) {
-        ok = AppendVectorLine(text, "%s %s", "SCAL", scal, depth + 2);
+    if (ok && !IsUnitVector(scal)) {
+        ok = ScriptReader::AppendVectorLine(text, "%s %s", "SCAL", scal, depth + 2);
     }
     if (ok && id != -1) {
         std::snprintf(line, sizeof(line), "%s %d", "ID", id);

@@ -29,6 +29,14 @@ inline constexpr float kTwoPi = 6.2831855f;
 // An overlap class that never overlaps anything.
 inline constexpr float kNeverOverlaps = 4.0f;
 
+// The defaults that the script writers leave out.
+inline bool IsZeroVector(const D3DXVECTOR3& v) {
+    return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
+}
+inline bool IsUnitVector(const D3DXVECTOR3& v) {
+    return v.x == 1.0f && v.y == 1.0f && v.z == 1.0f;
+}
+
 // Copies at most size - 1 characters of text (which need not be terminated within them) and
 // terminates the copy. A null text gives the empty name.
 void CopyBoundedName(char* out, size_t size, const char* text);
