@@ -99,14 +99,20 @@ protected:
         node->pos = pos;
         node->StorePosition();
         if (model != nullptr) {
-            Object3D* object = new Object3D(nullptr, node);
-            object->SetName(name);
-            object->SetModel(nullptr, model);
-            EXPECT_TRUE(node->AddO(object));
-            EXPECT_TRUE(live_->GetObjectManager()->Add(object));
-            object->BuildTags(&categories_);
+            AddObject(node, model);
         }
         return node;
+    }
+    // One more object of the model on the node, named after it, registered in the tree's
+    // manager, its tags built.
+    Object3D* AddObject(ObjectTreeNode* node, Model* model) {
+        Object3D* object = new Object3D(nullptr, node);
+        object->SetName(node->GetName());
+        object->SetModel(nullptr, model);
+        EXPECT_TRUE(node->AddO(object));
+        EXPECT_TRUE(live_->GetObjectManager()->Add(object));
+        object->BuildTags(&categories_);
+        return object;
     }
 
     double step_ = 0.01;
