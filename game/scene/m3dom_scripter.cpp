@@ -147,9 +147,14 @@ bool M3DOMScripter::AddScriptMOs(ObjectTreeNode* current, const char* begin, con
     const char* const outerEnd = m_pTextEnd;
     if (outerEnd == nullptr) {
         m_pTextEnd = end;
+        m_nNodesLeft = kMaxNodesPerRead;
     }
     const bool finished = ReadItems(current, begin, end, create);
     m_pTextEnd = outerEnd;
+    if (outerEnd == nullptr) {
+        // A templates block left open (or cut short by the quit) ends with its text.
+        m_bTemplates = 0;
+    }
     return finished;
 }
 
@@ -224,12 +229,19 @@ ObjectTreeNode* M3DOMScripter::FindOrMakeNode(ObjectTreeNode* current, const cha
             return found;
         }
     }
-    ObjectTree* const target = TargetTree();
+    ObjectTree* const target = TargetTree(current);
     if (target == nullptr) {
         return nullptr;
     }
     const ObjectTree* const templates = TemplateTree();
     const ObjectTreeNode* const source = templates != nullptr ? templates->Find(name) : nullptr;
+    const uint32_t cost =
+        source != nullptr ? static_cast<uint32_t>(source->CountDescendants()) + 1 : 1;
+    if (cost > m_nNodesLeft) {
+        Note("M3DOMScripter::AddScriptMOs - ERROR: too many nodes, %s skipped", name);
+        return nullptr;
+    }
+    m_nNodesLeft -= cost;
     std::unique_ptr<ObjectTreeNode> node(source != nullptr ? source->Clone(target, current)
                                                            : target->NewNode(name));
     ObjectTreeNode* const owner = current != nullptr ? current : target->GetRoot();
@@ -485,7 +497,7 @@ const char* M3DOMScripter::AddScriptOs(ObjectTreeNode* current, const char* name
 }
 
 Object3D* M3DOMScripter::MakeObject(ObjectTreeNode* current, const char* name) {
-    ObjectTree* const target = TargetTree();
+    ObjectTree* const target = TargetTree(current);
     const ObjectTree* const templates = TemplateTree();
     if (target == nullptr) {
         return nullptr;
@@ -541,7 +553,7 @@ bool M3DOMScripter::ReadObjectStatement(Object3D* object, const char* keyword, c
         if (ReadToken(word, sizeof(word), cursor, end) == nullptr) {
             return false;
         }
-        ObjectTree* const tree = TargetTree();
+        ObjectTree* const tree = TargetTree(object->GetOwner());
         ShaderLibrary* const library =
             tree != nullptr ? tree->GetObjectManager()->GetShaderLibrary() : nullptr;
         Shader* const shader = library != nullptr ? library->Find(word) : nullptr;
@@ -587,7 +599,7 @@ bool M3DOMScripter::ReadObjectStatement(Object3D* object, const char* keyword, c
 }
 
 void M3DOMScripter::SetModel(Object3D* object, const char* name) const {
-    ObjectTree* const tree = TargetTree();
+    ObjectTree* const tree = TargetTree(object->GetOwner());
     Object3DManager* const manager = tree != nullptr ? tree->GetObjectManager() : nullptr;
     GfxHandler* const models = manager != nullptr ? manager->GetModelHandler() : nullptr;
     GfxEntry* const entry = models != nullptr ? models->Find(name) : nullptr;
@@ -652,6 +664,13 @@ bool M3DOMScripter::WriteMOs(const ObjectTreeNode* node, char*& text, uint32_t d
 
 ObjectTree* M3DOMScripter::LiveTree() const {
     return m_pWorld != nullptr ? m_pWorld->GetLiveTree() : nullptr;
+}
+
+ObjectTree* M3DOMScripter::TargetTree(const ObjectTreeNode* current) const {
+    if (current != nullptr && current->GetTree() != nullptr) {
+        return current->GetTree();
+    }
+    return m_bTemplates != 0 ? TemplateTree() : LiveTree();
 }
 
 ObjectTree* M3DOMScripter::TemplateTree() const {

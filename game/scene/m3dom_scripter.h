@@ -15,6 +15,10 @@ using ScriptProgressCallback = void (*)(void* argument);
 // Asked to end the program with the exit code; by default a quit message is posted.
 using QuitRequestHook = void (*)(void* context, int32_t exitCode);
 
+// Nodes one reading may make at most, counting every node of the templates it clones: templates
+// that hold copies of templates can otherwise double the scene with every line of text.
+inline constexpr uint32_t kMaxNodesPerRead = 16384;
+
 // The exit code a script that cannot be read at its top level ends the program with.
 inline constexpr int32_t kScriptQuitCode = 666;
 
@@ -81,7 +85,9 @@ private:
 
     ObjectTree* LiveTree() const;
     ObjectTree* TemplateTree() const;
-    ObjectTree* TargetTree() const { return m_bTemplates != 0 ? TemplateTree() : LiveTree(); }
+    // The tree new nodes and objects go into: the current node's own, so that a subtree never
+    // spans two trees; without a current node the templates flag chooses.
+    ObjectTree* TargetTree(const ObjectTreeNode* current) const;
     void Note(const char* format, ...) const __attribute__((format(printf, 2, 3)));
 
     ScriptProgressCallback m_pCallback = nullptr;
@@ -91,6 +97,7 @@ private:
     uint8_t m_bTemplates = 0;
     QuitRequestHook m_pQuit = nullptr;
     void* m_pQuitContext = nullptr;
+    uint32_t m_nNodesLeft = 0;
     // End of the whole text being read: a range's last token is told by the separator behind it.
     const char* m_pTextEnd = nullptr;
 };

@@ -62,22 +62,33 @@ void ObjectTree::MoveChildren(ObjectTreeNode* newParent, PtrList* list) {
     if (newParent == nullptr || list == nullptr) {
         return;
     }
-    for (PtrListPos pos = list->GetHeadPosition(); pos != nullptr;) {
-        ObjectTreeNode* node = list->GetNextAs<ObjectTreeNode>(pos);
+    while (list->GetHeadPosition() != nullptr) {
+        ObjectTreeNode* node = PtrList::GetAtAs<ObjectTreeNode>(list->GetHeadPosition());
         if (!newParent->AddChild(node)) {
-            // Keep the nodes that could not be moved in the list, so nothing is lost.
+            // What could not be moved stays in the list, and only that, so no node has two
+            // owners.
             if (log_ != nullptr) {
                 log_->Log(kLogError, "ObjectTree::MoveChildren - out of memory");
             }
             return;
         }
+        list->RemoveAt(list->GetHeadPosition());
     }
-    list->RemoveAll();
 }
 
 bool ObjectTree::Reparent(ObjectTreeNode* newParent, ObjectTreeNode* node) {
-    if (newParent == nullptr || node == nullptr || node == newParent) {
+    if (newParent == nullptr || node == nullptr) {
         return false;
+    }
+    // Below itself the node would make a loop that every walk of the tree follows for ever.
+    for (const ObjectTreeNode* up = newParent; up != nullptr; up = up->GetParent()) {
+        if (up == node) {
+            if (log_ != nullptr) {
+                log_->Log(kLogError, "ObjectTree::Reparent - %s cannot go below itself",
+                          node->GetName());
+            }
+            return false;
+        }
     }
     ObjectTreeNode* from = node->GetParent();
     if (from == nullptr && root_->HasChild(node) != nullptr) {

@@ -326,6 +326,42 @@ TEST_F(ScripterTest, AStrayTopLevelTokenEndsTheReadingWithTheQuitRequest) {
     Read(nullptr, "TEMPLATES { tmo_x { } oops } after { } ");
     EXPECT_EQ(quits_.size(), 2u);
     EXPECT_EQ(Live().Find("after"), nullptr);
+    // The templates block ended with its text.
+    Read(nullptr, "later { } ");
+    EXPECT_NE(Live().Find("later"), nullptr);
+    EXPECT_EQ(Templates().Find("later"), nullptr);
+}
+
+TEST_F(ScripterTest, AnOpenTemplatesBlockEndsWithItsTextAndChildrenStayInTheirParentsTree) {
+    Read(nullptr, "grp { } TEMPLATES { t { } }x ");
+    EXPECT_TRUE(Logged("GetNextBlock - ERROR: block end expected!"));
+    EXPECT_NE(Templates().Find("t"), nullptr);
+    EXPECT_FALSE(Scripter().InTemplates());
+    ObjectTreeNode* group = Live().Find("grp");
+    ASSERT_NE(group, nullptr);
+    Read(group, "part { 3DO o { } } ");
+    ObjectTreeNode* part = Live().Find("part");
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->GetTree(), &Live());
+    EXPECT_TRUE(Live().GetObjectManager()->Contains(part->GetO(0)));
+}
+
+TEST_F(ScripterTest, TemplatesOfTemplatesCannotGrowTheSceneWithoutBound) {
+    // Each template holds two copies of the one before: twice the nodes with every line.
+    std::string text = "TEMPLATES { t0 { } ";
+    for (int k = 1; k <= 20; ++k) {
+        const std::string inner = "t" + std::to_string(k - 1) + " { } ";
+        text += "t" + std::to_string(k) + " { " + inner + inner + "} ";
+    }
+    text += "} ";
+    Read(nullptr, text);
+    EXPECT_TRUE(Logged("M3DOMScripter::AddScriptMOs - ERROR: too many nodes"));
+    EXPECT_LE(static_cast<uint32_t>(Templates().GetRoot()->CountDescendants()), kMaxNodesPerRead);
+    EXPECT_NE(Templates().Find("t10"), nullptr);
+    EXPECT_FALSE(Scripter().InTemplates());
+    // The limit is per reading.
+    Read(nullptr, "fresh { } ");
+    EXPECT_NE(Live().Find("fresh"), nullptr);
 }
 
 TEST_F(ScripterTest, ModifyModeFindsNodesOfTheSameNameInTurn) {

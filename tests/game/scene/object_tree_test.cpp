@@ -201,6 +201,18 @@ TEST_F(ObjectTreeTest, ReparentRefusesANodeInNoList) {
     EXPECT_FALSE(live_->Reparent(g, g));
 }
 
+TEST_F(ObjectTreeTest, ReparentRefusesToPutANodeBelowItself) {
+    ObjectTreeNode* top = AddElement("top", nullptr);
+    ObjectTreeNode* mid = AddElement("mid", nullptr, top);
+    ObjectTreeNode* low = AddElement("low", nullptr, mid);
+    EXPECT_FALSE(live_->Reparent(low, top));
+    EXPECT_FALSE(live_->Reparent(low, mid));
+    EXPECT_EQ(live_->GetRoot()->HasChild(top), top);
+    EXPECT_EQ(top->GetChild(0), mid);
+    EXPECT_EQ(mid->GetChild(0), low);
+    EXPECT_EQ(live_->GetRoot()->CountDescendants(), 3);
+}
+
 // Two groups whose single overlapping objects sit one level down, and a far element.
 class SubtreeOverlapTest : public ObjectTreeTest {
 protected:
