@@ -18,13 +18,7 @@ class ObjscriptTool : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.Ok());
-        ASSERT_EQ(WriteModelFile(dir_.Path("pipe.upw").c_str(),
-                                 TinyModel({{"Pipe01", {0.5f, 0, 0}, {1, 0, 0}},
-                                            {"Pipe02", {-0.5f, 0, 0}, {-1, 0, 0}}})),
-                  S_OK);
-        WriteBytes(dir_.Path("gfx.vsc"),
-                   "# MIRN Software Value Script\r\n\r\n[pipe]\r\nType = MIRN3D_GFX_MODEL\r\n"
-                   "File = pipe.upw\r\n");
+        ASSERT_TRUE(WritePipeResources(dir_));
         WriteBytes(dir_.Path("shaders.shd"), "metal { }\r\n");
         WriteBytes(dir_.Path("pipes.msc"), ReadBytes(kPipes));
     }

@@ -27,13 +27,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.Ok());
         ASSERT_EQ(gpu_.Created(), S_OK);
-        ASSERT_EQ(WriteModelFile(dir_.Path("pipe.upw").c_str(),
-                                 TinyModel({{"Pipe01", {0.5f, 0, 0}, {1, 0, 0}},
-                                            {"Pipe02", {-0.5f, 0, 0}, {-1, 0, 0}}})),
-                  S_OK);
-        WriteBytes(dir_.Path("gfx.vsc"),
-                   "# MIRN Software Value Script\r\n\r\n[pipe]\r\nType = MIRN3D_GFX_MODEL\r\n"
-                   "File = pipe.upw\r\n");
+        ASSERT_TRUE(WritePipeResources(dir_));
         ASSERT_EQ(models_.Init(&gpu_.Object()), S_OK);
         ASSERT_EQ(models_.LoadScript(dir_.Path("gfx.vsc").c_str(), (dir_.Root() + "/").c_str()),
                   S_OK);

@@ -58,6 +58,21 @@ inline ModelSource TinyModel(const std::vector<TagSpec>& tags) {
     return m;
 }
 
+// The usual pipe element's resources in the folder: "pipe.upw" with the facing tags "Pipe01" (at
+// +x looking +x) and "Pipe02" (at -x looking -x), and the graphics script "gfx.vsc" naming it
+// "pipe". False when a file could not be written.
+inline bool WritePipeResources(const TempFolder& dir) {
+    if (FAILED(WriteModelFile(dir.Path("pipe.upw").c_str(),
+                              TinyModel({{"Pipe01", {0.5f, 0, 0}, {1, 0, 0}},
+                                         {"Pipe02", {-0.5f, 0, 0}, {-1, 0, 0}}})))) {
+        return false;
+    }
+    WriteBytes(dir.Path("gfx.vsc"),
+               "# MIRN Software Value Script\r\n\r\n[pipe]\r\nType = MIRN3D_GFX_MODEL\r\n"
+               "File = pipe.upw\r\n");
+    return ReadBytes(dir.Path("gfx.vsc")).size() > 0;
+}
+
 // Models, categories and two trees on the recording device, as the scene world has them.
 class SceneTest : public ::testing::Test {
 protected:
