@@ -10,6 +10,15 @@ export SDL_VIDEODRIVER=offscreen
 export SDL_AUDIODRIVER=dummy
 jobs=$(nproc)
 
+# The number tests need a locale with a decimal comma. When the system has none, one is built in
+# the build folder; the tests then find it through LOCPATH (and skip if even that failed).
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+  mkdir -p build/locales
+  [ -d build/locales/de_DE.UTF-8 ] ||
+    localedef -i de_DE -f UTF-8 build/locales/de_DE.UTF-8 >/dev/null 2>&1 || true
+  export LOCPATH=$PWD/build/locales:/usr/lib/locale
+fi
+
 configure_and_build() {
   local dir=$1
   shift
@@ -19,6 +28,14 @@ configure_and_build() {
 
 configure_and_build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ctest --test-dir build/test --output-on-failure -j "$jobs"
+# Permission bits do not bind root, so there the read-only-folder tests skip; they run once more
+# as an unprivileged user, when that user can reach the build.
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+  as_nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups env TMPDIR=/tmp)
+  if "${as_nobody[@]}" test -x build/test/test_engine_core; then
+    "${as_nobody[@]}" build/test/test_engine_core --gtest_filter='*ReadOnly*' --gtest_brief=1
+  fi
+fi
 
 configure_and_build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DZOR_SANITIZE=ON -DZOR_BENCHMARKS=OFF
 # Mesa unloads its software GL driver at eglTerminate with a few allocations still held, which
