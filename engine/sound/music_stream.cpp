@@ -60,6 +60,13 @@ HRESULT MusicStream::Open(const DirectSoundPtr& device, uint32_t reserved, const
         return opened;
     }
     m_decoder->open = true;
+    // On a chained file the decoder is left past the first link after the open; reading starts
+    // from byte 0 so the first link is heard and the format below is the one decoded first.
+    const int rewound = ov_raw_seek(&m_decoder->vf, 0);
+    if (rewound < 0) {
+        Close();
+        return rewound;
+    }
     const vorbis_info* info = ov_info(&m_decoder->vf, -1);
     if (info == nullptr || info->channels < 1 || info->channels > 2) {
         Close();

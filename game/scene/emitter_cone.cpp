@@ -82,7 +82,9 @@ int EmitterCone::Reach(const D3DXVECTOR3& d, float s, float* intensity,
                        D3DXVECTOR3* direction) const {
     *intensity = 0.0f;
     *direction = m_vDirection;
-    if (s < m_fNearSq || s > m_fFarSq) {
+    // Written so that a point with a NaN coordinate (a body thrown out of the simulation) is
+    // outside rather than inside with a NaN intensity.
+    if (!(s >= m_fNearSq && s <= m_fFarSq)) {
         return 0;
     }
     const float dLength = std::sqrt(s);

@@ -114,7 +114,7 @@ void PhysicsObject::AddSpheres(const D3DXVECTOR3& origin, float bodyAngle, dMass
         D3DXVECTOR3 scaled;
         D3DXVec3TransformNormal(&scaled, &along, &m_pose);
         const float radius = D3DXVec3Length(&scaled);
-        if (!(sphere.radius > 0.0f) || !(radius > 0.0f)) {
+        if (!(sphere.radius > 0.0f) || !(radius > 0.0f) || !std::isfinite(radius)) {
             EngineLog().Log(kLogError, "Physics object: sphere %u has no size, left out", i);
             continue;
         }
@@ -134,7 +134,7 @@ void PhysicsObject::AddBoxes(const D3DXVECTOR3& origin, float bodyAngle, dMass* 
         OrientedBox::Transform(&box, m_shapes.GetBox(j), &m_pose);
         const double sx = 2.0 * box.extents.x;
         const double sy = 2.0 * box.extents.y;
-        if (!(sx > 0.0) || !(sy > 0.0)) {
+        if (!(sx > 0.0) || !(sy > 0.0) || !std::isfinite(sx) || !std::isfinite(sy)) {
             EngineLog().Log(kLogError, "Physics object: box %u has no size, left out", j);
             continue;
         }
@@ -185,7 +185,13 @@ void PhysicsObject::SetupBody(const D3DXVECTOR3& origin, float bodyAngle, const 
         dBodyDisable(m_body);
         return;
     }
-    dBodySetMass(m_body, &total);
+    if (dMassCheck(&total) != 0) {
+        dBodySetMass(m_body, &total);
+    } else {
+        // ODE aborts on a mass it cannot use: the body keeps the one it had.
+        EngineLog().Log(kLogError, "Physics object: mass %g not usable, the previous one kept",
+                        total.mass);
+    }
     if (m_bStatic != 0) {
         dBodyDisable(m_body);
     } else {
@@ -206,6 +212,12 @@ void PhysicsObject::SetStatic(int32_t isStatic, const D3DXMATRIX* pose) {
 }
 
 void PhysicsObject::SetDensity(float density) {
+    // A density of 0 or less would give a mass that ODE refuses by aborting.
+    if (!(density > 0.0f) || !std::isfinite(density)) {
+        EngineLog().Log(kLogError, "Physics object: density %g refused, %g kept", density,
+                        m_fDensity);
+        return;
+    }
     DestroyGeoms();
     m_fDensity = density;
     Setup();

@@ -34,6 +34,7 @@ public:
     void Setup();
     // Rebuild with another static flag (and pose, when one is given); velocities are kept.
     void SetStatic(int32_t isStatic, const D3DXMATRIX* pose = nullptr);
+    // Rebuilds with the density; one that is not positive and finite is refused (log line).
     void SetDensity(float density);
     void DestroyGeoms();
     // Destroys the body and the pin joint.

@@ -145,6 +145,11 @@ void PhysicsWorld::Step(double dt) {
     if (dt == 0.0) {
         return;
     }
+    if (!(dt > 0.0) || !std::isfinite(dt)) {
+        // ODE aborts on such a step.
+        EngineLog().Log(kLogError, "Physics: step length %g refused", dt);
+        return;
+    }
     for (PtrListPos pos = m_forceFields.GetHeadPosition(); pos != nullptr;) {
         ApplyForceField(m_forceFields.GetNextAs<ForceField>(pos));
     }

@@ -65,7 +65,8 @@ public:
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
     // One step: force fields, collision (with the contact handler), the solver, the planar
-    // clean-up of every object. A step length of 0 does nothing.
+    // clean-up of every object. A step length of 0 does nothing; a negative or not finite one
+    // does nothing either, with a log line.
     void Step(double dt);
     static void NearCallback(void* data, dGeomID g1, dGeomID g2);
 

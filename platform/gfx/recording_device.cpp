@@ -619,6 +619,9 @@ HRESULT RecordingDevice::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVert
     const uint32_t count = D3DPrimitiveVertexCount(type, primitiveCount);
     HRESULT hr = CheckStreamRange(startVertex, count);
     if (SUCCEEDED(hr)) {
+        hr = setup_->NextResult("DrawPrimitive");
+    }
+    if (SUCCEEDED(hr)) {
         const MemoryVertexBuffer* vb = dynamic_cast<const MemoryVertexBuffer*>(BoundStream());
         if (vb != nullptr) {
             call.vertices =

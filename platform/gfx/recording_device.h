@@ -60,7 +60,8 @@ struct RecordingSetup {
     // Failure injection: the results the next calls of an operation give, one per call (D3D_OK
     // lets the call go through). Operations: "D3D.GetDeviceCaps", "D3D.GetAdapterDisplayMode",
     // "D3D.CreateDevice", "GetDeviceCaps", "CreateVertexBuffer", "CreateIndexBuffer",
-    // "CreateTexture", "Lock" (vertex and index buffers), "LockRect", "Reset", "Present".
+    // "CreateTexture", "Lock" (vertex and index buffers), "LockRect", "Reset", "Present",
+    // "DrawPrimitive".
     void Inject(const std::string& operation, std::initializer_list<HRESULT> results);
     HRESULT NextResult(const std::string& operation);
 

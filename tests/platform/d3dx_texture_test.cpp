@@ -253,6 +253,29 @@ TEST_F(TextureFileTest, LoadsEveryImageKind) {
     }
 }
 
+TEST_F(TextureFileTest, LoadsJpegWithOpaqueAlpha) {
+    // JPEG is lossy: one flat colour survives within a few steps.
+    std::vector<uint8_t> rgb;
+    for (int i = 0; i < 16 * 8; ++i) {
+        rgb.insert(rgb.end(), {200, 100, 50});
+    }
+    const std::string jpg = dir_.Path("a.jpg");
+    ASSERT_NE(stbi_write_jpg(jpg.c_str(), 16, 8, 3, rgb.data(), 95), 0);
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(D3DXCreateTextureFromFile(device_, jpg.c_str(), &texture), S_OK);
+    D3DSURFACE_DESC desc{};
+    ASSERT_EQ(texture->GetLevelDesc(0, &desc), S_OK);
+    EXPECT_EQ(desc.Width, 16u);
+    EXPECT_EQ(desc.Height, 8u);
+    const uint32_t texel = Argb(texture, 0, 5, 3);
+    EXPECT_EQ(texel >> 24, 0xFFu);
+    const int want[3] = {200, 100, 50};
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(static_cast<int>(texel >> (16 - 8 * c) & 0xFF), want[c], 3) << c;
+    }
+    texture->Release();
+}
+
 TEST_F(TextureFileTest, ResolvesWindowsPathsAndRefusesNonImages) {
     ASSERT_NE(stbi_write_png(dir_.Path("Skin.PNG").c_str(), 4, 2, 3, kRgb, 12), 0);
     WriteBytes(dir_.Path("text.png"), "this is no image at all");

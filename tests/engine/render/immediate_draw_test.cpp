@@ -242,6 +242,21 @@ TEST_F(DynamicBufferTest, BillboardFacesTheCameraAndRestoresWorld) {
     ExpectBoundAndDrawn(pct2, {"DrawPrimitive(5, 0, 2)"});
 }
 
+TEST_F(DynamicBufferTest, FailedBillboardDrawStillRestoresWorld) {
+    const DynamicVertexBuffer pct2 = Buffer(kFvfPCT2, 4);
+    const Camera camera(0, 0, -10, 0, 0, 0, 1, 1, 100, 10, kPi / 4, 1, 0);
+    D3DXMATRIX objectWorld;
+    D3DXMatrixTranslation(&objectWorld, 7, 8, 9);
+    device_->SetTransform(D3DTS_WORLD, &objectWorld);
+    setup_->Inject("DrawPrimitive", {D3DERR_DRIVERINTERNALERROR});
+    const D3DXVECTOR3 position(1, 2, 3);
+    EXPECT_EQ(immediate::DrawBillboard(pct2, &position, 1, 1, 0, &camera),
+              D3DERR_DRIVERINTERNALERROR);
+    D3DXMATRIX after;
+    device_->GetTransform(D3DTS_WORLD, &after);
+    EXPECT_TRUE(after == objectWorld);
+}
+
 TEST_F(DynamicBufferTest, BillboardWithoutCameraIsRefused) {
     const DynamicVertexBuffer pct2 = Buffer(kFvfPCT2, 4);
     const D3DXVECTOR3 position(0, 0, 0);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/proto.h"
 #include "tests/engine/core/temp_folder.h"
 #include "tests/engine/render/render_test_device.h"
 #include "tools/model_writer.h"
@@ -218,9 +219,20 @@ TEST_F(ModelTest, DrawsAFrameWithItsBaseVertex) {
                                                "DrawIndexedPrimitive(4, 0, 100, 0, 2)"};
     EXPECT_EQ(gpu_.Journal().Texts(), expected);
     EXPECT_EQ(gpu_.Drawn<VertexPNT1>("DrawIndexedPrimitive")[5].x, 2.0f);
-    // A frame past the last is clamped to it.
+    // A frame past the last is clamped to it, and said once per model.
+    const std::string logPath = dir_.Path("engine.log");
+    ASSERT_EQ(EngineLog().Open(logPath.c_str(), nullptr), 1);
     ASSERT_EQ(model.Draw(gpu_.Device(), 7), S_OK);
     EXPECT_EQ(gpu_.Journal().Texts("SetIndices").back(), "SetIndices(IB1, 200)");
+    ASSERT_EQ(model.Draw(gpu_.Device(), 9), S_OK);
+    D3DXVECTOR3 lo, hi;
+    model.GetBoundingBox(&lo, &hi, 9);
+    EXPECT_EQ(lo.x, 2.0f);
+    EngineLog().Close();
+    const std::string text = ReadBytes(logPath);
+    const std::string line = "model: frame 7 beyond the last frame 2, clamped\n";
+    EXPECT_NE(text.find(line), std::string::npos) << text;
+    EXPECT_EQ(text.find("beyond the last frame"), text.rfind("beyond the last frame"));
 }
 
 TEST_F(ModelTest, InterpolatesFramesOnTheCpu) {

@@ -116,6 +116,9 @@ TEST_F(TextureStagesGlTest, StageOperationsMatchComputedColours) {
              const Rgb s = Channels(d), a = Channels(t), b = Channels(f);
              return Rgb{s.r + a.r * b.r, s.g + a.g * b.g, s.b + a.b * b.b};
          }},
+        // No fixed-function form: drawn as SELECTARG1.
+        {"bumpenvmap", D3DTOP_BUMPENVMAP, T, D, 1,
+         [](uint32_t t, uint32_t, uint32_t) { return Channels(t); }},
         {"dotproduct3", D3DTOP_DOTPRODUCT3, T, D, 1,
          [](uint32_t t, uint32_t d, uint32_t) {
              const Rgb a = Channels(t), b = Channels(d);

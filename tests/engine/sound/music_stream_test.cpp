@@ -1,6 +1,7 @@
 #include "engine/sound/music_stream.h"
 
 #include <gtest/gtest.h>
+#include <ogg/ogg.h>
 
 #include <chrono>
 #include <thread>
@@ -10,6 +11,60 @@
 #include "tests/engine/sound/sound_test_util.h"
 
 namespace {
+
+// The pages of an Ogg file, each as its bytes.
+std::vector<std::string> OggPages(const std::string& bytes) {
+    std::vector<std::string> pages;
+    size_t at = 0;
+    while (at + 27 <= bytes.size() && bytes.compare(at, 4, "OggS") == 0) {
+        const size_t segments = static_cast<uint8_t>(bytes[at + 26]);
+        size_t size = 27 + segments;
+        for (size_t i = 0; i < segments && at + 27 + i < bytes.size(); ++i) {
+            size += static_cast<uint8_t>(bytes[at + 27 + i]);
+        }
+        pages.push_back(bytes.substr(at, size));
+        at += size;
+    }
+    EXPECT_EQ(at, bytes.size()) << "every byte is in a page";
+    return pages;
+}
+
+// The frames decoded up to the end of the page (its granule position).
+int64_t Granule(const std::string& page) {
+    int64_t g = 0;
+    for (int i = 7; i >= 0; --i) {
+        g = (g << 8) | static_cast<uint8_t>(page[6 + i]);
+    }
+    return g;
+}
+
+// The same stream under another serial number, so it can follow another one as a new link.
+std::string WithSerial(const std::string& bytes, uint32_t serial) {
+    std::string out;
+    for (std::string page : OggPages(bytes)) {
+        for (int i = 0; i < 4; ++i) {
+            page[14 + i] = static_cast<char>((serial >> (8 * i)) & 0xFF);
+        }
+        ogg_page p;
+        p.header = reinterpret_cast<unsigned char*>(page.data());
+        p.header_len = 27 + static_cast<uint8_t>(page[26]);
+        p.body = p.header + p.header_len;
+        p.body_len = static_cast<long>(page.size()) - p.header_len;
+        ogg_page_checksum_set(&p);
+        out += page;
+    }
+    return out;
+}
+
+// Where the last sound is heard, in frames from the start; 0 for none.
+size_t HeardUntil(const std::vector<int16_t>& left) {
+    for (size_t i = left.size(); i > 0; --i) {
+        if (left[i - 1] != 0) {
+            return i;
+        }
+    }
+    return 0;
+}
 
 class MusicStreamTest : public ::testing::Test {
 protected:
@@ -164,6 +219,74 @@ TEST_F(MusicStreamTest, EmptyLoopingFileEndsInsteadOfSpinning) {
         EXPECT_TRUE(Silent(Segment(stream)));
     }
     EXPECT_EQ(stream.IsPlaying(), 0);
+}
+
+TEST_F(MusicStreamTest, ChainedLinksPlayOnOnlyInTheSameFormat) {
+    struct Row {
+        const char* what;
+        uint16_t channels;
+        uint32_t rate;
+        bool heard;  // whether the second link is played
+    };
+    const Row rows[] = {{"same format", 1, 22050, true},
+                        {"another rate", 1, 11025, false},
+                        {"another channel count", 2, 22050, false}};
+    const std::string first = ReadBytes(WriteOggSine(folder, "first.ogg", 22050));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string second =
+            ReadBytes(WriteOggSine(folder, "second.ogg", row.rate, row.channels, row.rate));
+        const std::string chained = folder.Path("chained.ogg");
+        WriteBytes(chained, first + WithSerial(second, 0x1234));
+        MusicStream stream;
+        ASSERT_EQ(stream.Open(sound.GetDevice(), 0, chained.c_str(), 1, 30), 0);
+        ASSERT_EQ(stream.Play(0), 0);
+        std::vector<int16_t> heard;
+        for (int n = 0; n < 120 && stream.IsPlaying() != 0; ++n) {
+            const std::vector<int16_t> s = Segment(stream);
+            heard.insert(heard.end(), s.begin(), s.end());
+        }
+        EXPECT_EQ(stream.IsPlaying(), 0) << "the stream ended";
+        const size_t until = HeardUntil(heard);
+        if (row.heard) {
+            EXPECT_NEAR(static_cast<double>(until), 44100.0, 300.0);
+        } else {
+            EXPECT_NEAR(static_cast<double>(until), 22050.0, 300.0);
+        }
+    }
+}
+
+TEST_F(MusicStreamTest, AMissingPageIsReadPast) {
+    constexpr int64_t kFrames = 12 * 22050;
+    const std::vector<std::string> pages =
+        OggPages(ReadBytes(WriteOggSine(folder, "whole.ogg", kFrames)));
+    // Header pages have granule 0; leave out an audio page with audio pages on both sides.
+    size_t firstAudio = 0;
+    while (firstAudio < pages.size() && Granule(pages[firstAudio]) == 0) {
+        ++firstAudio;
+    }
+    const size_t gone = firstAudio + 1;
+    ASSERT_LT(gone + 1, pages.size());
+    std::string holed;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        holed += i == gone ? std::string() : pages[i];
+    }
+    const std::string path = folder.Path("holed.ogg");
+    WriteBytes(path, holed);
+    MusicStream stream;
+    ASSERT_EQ(stream.Open(sound.GetDevice(), 0, path.c_str(), 1, 30), 0);
+    ASSERT_EQ(stream.Play(0), 0);
+    std::vector<int16_t> heard;
+    for (int n = 0; n < 500 && stream.IsPlaying() != 0; ++n) {
+        const std::vector<int16_t> s = Segment(stream);
+        heard.insert(heard.end(), s.begin(), s.end());
+    }
+    EXPECT_EQ(stream.IsPlaying(), 0);
+    const int64_t before = Granule(pages[gone - 1]);
+    const int64_t after = kFrames - Granule(pages[gone]);
+    ASSERT_GT(after, 2000) << "audio follows the hole";
+    EXPECT_GT(static_cast<int64_t>(HeardUntil(heard)), before + after / 2)
+        << "the pages after the hole are played";
 }
 
 TEST_F(MusicStreamTest, FailuresAreResults) {

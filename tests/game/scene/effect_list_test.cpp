@@ -49,6 +49,10 @@ TEST(ColorGradientAffector, ColourAlphaAndSizeCases) {
          0x00FF0000u},
         {"more life than the gradient's: colour 1, no spill", 0x00FF00FFu, 0xFF00FF00u, 0xFF00FF00u,
          0.5, 1, 3.0, 0, 0x00FF00FFu},
+        {"life past its end counts as the end", 0xFF000000u, 0x00FF0000u, 0x0000FF00u, 0.5, 1, -0.5,
+         0, 0x0000FF00u},
+        {"NaN life counts as the end", 0xFF000000u, 0x00FF0000u, 0x0000FF00u, 0.5, 0, std::nan(""),
+         0xFFFFFFFFu, 0x0000FF00u},
     };
     for (const Case& c : cases) {
         ColorGradientAffector a;

@@ -78,6 +78,7 @@ TEST(EmitterCone, IntensityCases) {
          1,
          0.75f},
         {"outside the opening", {std::cos(limit * 1.1f), std::sin(limit * 1.1f), 0}, 0, 0.0f},
+        {"a coordinate that is no number", {std::nanf(""), 0, 0}, 0, 0.0f},
     };
     for (const Case& c : cases) {
         float intensity = -1.0f;

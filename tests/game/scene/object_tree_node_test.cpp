@@ -48,8 +48,11 @@ TEST_F(ObjectTreeNodeTest, ResetRestoresDefaultsAndKeepsTheRest) {
     n->startValue = 0.5f;
     n->glideDirection = {1, 0, 0};
     n->stepWord = 9;
-    auto* fuseWord = reinterpret_cast<EffectEntry*>(&effects_);  // any marker address
-    n->brickEffect = fuseWord;
+    // Any marker addresses: the fields are never followed here.
+    auto* fuse = reinterpret_cast<Fuse*>(&clock_);
+    auto* brick = reinterpret_cast<EffectEntry*>(&effects_);
+    n->fuse = fuse;
+    n->brickEffect = brick;
     n->Reset(parent);
     EXPECT_EQ(n->valN, 0);
     EXPECT_EQ(n->count, 1);
@@ -62,7 +65,9 @@ TEST_F(ObjectTreeNodeTest, ResetRestoresDefaultsAndKeepsTheRest) {
     EXPECT_EQ(n->startValue, 0.5f);
     ExpectNear(n->glideDirection, 1, 0, 0);
     EXPECT_EQ(n->stepWord, 9u);
-    EXPECT_EQ(n->brickEffect, fuseWord);  // what the rules bound to the node stays
+    EXPECT_EQ(n->fuse, fuse);  // what the rules bound to the node stays
+    EXPECT_EQ(n->brickEffect, brick);
+    n->fuse = nullptr;
     n->brickEffect = nullptr;
 }
 
@@ -310,9 +315,13 @@ TEST_F(ObjectTreeNodeTest, CloneCopiesTheSubtreeIntoTheTargetTree) {
     element->valB = 129;
     element->stateWord = 4;  // the running sound's slot is not the copy's
     element->body = reinterpret_cast<PhysicsObject*>(&effects_);
+    element->fuse = reinterpret_cast<Fuse*>(&clock_);
+    element->brickEffect = reinterpret_cast<EffectEntry*>(&step_);
     ASSERT_NE(element->AddEffect(7, EffectList::kKindCone, nullptr, 0), nullptr);
     std::unique_ptr<ObjectTreeNode> copy(element->Clone(&templates, nullptr));
     element->body = nullptr;
+    element->fuse = nullptr;
+    element->brickEffect = nullptr;
     ASSERT_NE(copy, nullptr);
     EXPECT_STREQ(copy->GetName(), "tmo_pipe");
     EXPECT_EQ(copy->GetTree(), &templates);
@@ -322,6 +331,8 @@ TEST_F(ObjectTreeNodeTest, CloneCopiesTheSubtreeIntoTheTargetTree) {
     EXPECT_EQ(copy->valB, 129);
     EXPECT_EQ(copy->stateWord, 0);
     EXPECT_EQ(copy->body, nullptr);
+    EXPECT_EQ(copy->fuse, nullptr);
+    EXPECT_EQ(copy->brickEffect, nullptr);
     EXPECT_EQ(copy->GetEffects()->GetCount(), 0u);
     ASSERT_EQ(copy->GetChildCount(), 1u);
     EXPECT_EQ(copy->GetChild(0)->parent, copy.get());

@@ -141,6 +141,30 @@ TEST(PhysicsObject, DensityRebuildsTheMassSummedAtTheOrigin) {
     EXPECT_NEAR(m.c[0], 0.0, 1e-12);
 }
 
+TEST(PhysicsObject, DensityThatGivesNoUsableMassIsRefused) {
+    // ODE aborts on a mass of 0 or less; the object keeps its density and mass.
+    PhysicsWorld world;
+    PhysicsObject* o = AddBall(&world, 0, 0, 0.1f);
+    o->SetDensity(2.0f);
+    dMass before;
+    o->GetMass(&before);
+    const float densities[] = {0.0f, -1.0f, std::nanf(""), INFINITY};
+    for (const float density : densities) {
+        SCOPED_TRACE(density);
+        o->SetDensity(density);
+        dMass m;
+        o->GetMass(&m);
+        EXPECT_EQ(m.mass, before.mass);
+        EXPECT_EQ(o->GetShapeCount(), 1u);
+    }
+    o->SetStatic(1);  // a rebuild still uses the kept density
+    o->SetStatic(0);
+    dMass after;
+    o->GetMass(&after);
+    EXPECT_EQ(after.mass, before.mass);
+    RunSeconds(&world, 0.05);
+}
+
 TEST(PhysicsObject, SetPositionStaysInThePlaneAndSetVelocityKeepsZ) {
     PhysicsWorld world;
     PhysicsObject* o = AddBall(&world, 0, 0, 0.1f);

@@ -285,16 +285,23 @@ TEST_F(PhysicsWorldTest, PinnedObjectRocksAtMostTheStop) {
     EXPECT_NEAR(PositionOf(o).x, 0.0f, 2e-3);
 }
 
-TEST_F(PhysicsWorldTest, ZeroStepChangesNothing) {
-    AddBoard(&world);
-    PhysicsObject* ball = AddBall(&world, 0, 0.3f, 0.1f);
-    ball->SetLinearVel(D3DXVECTOR3(1, 2, 3));
-    ball->AddForce(D3DXVECTOR3(4, 5, 0));
-    world.Step(0.0);
-    EXPECT_EQ(g_calls, 0);
-    EXPECT_EQ(VelocityOf(ball), D3DXVECTOR3(1, 2, 3));
-    EXPECT_EQ(PositionOf(ball), D3DXVECTOR3(0, 0.3f, 0));
-    EXPECT_EQ(dBodyGetForce(ball->GetBody())[0], 4.0);
+TEST_F(PhysicsWorldTest, StepsWithoutAPositiveLengthChangeNothing) {
+    // ODE itself aborts on a negative or not finite step.
+    const double lengths[] = {0.0, -kHalfStep, std::nan(""), INFINITY};
+    for (const double dt : lengths) {
+        SCOPED_TRACE(dt);
+        world.Clear();
+        ResetHandlerState();
+        AddBoard(&world);
+        PhysicsObject* ball = AddBall(&world, 0, 0.3f, 0.1f);
+        ball->SetLinearVel(D3DXVECTOR3(1, 2, 3));
+        ball->AddForce(D3DXVECTOR3(4, 5, 0));
+        world.Step(dt);
+        EXPECT_EQ(g_calls, 0);
+        EXPECT_EQ(VelocityOf(ball), D3DXVECTOR3(1, 2, 3));
+        EXPECT_EQ(PositionOf(ball), D3DXVECTOR3(0, 0.3f, 0));
+        EXPECT_EQ(dBodyGetForce(ball->GetBody())[0], 4.0);
+    }
 }
 
 TEST_F(PhysicsWorldTest, RemovedObjectsStayInertUntilClear) {
