@@ -8,6 +8,7 @@
 #include "platform/gfx/d3d8.h"
 #include "platform/win/backend.h"
 #include "platform/win/window.h"
+#include "tests/platform/windowed_params.h"
 
 namespace {
 
@@ -27,13 +28,7 @@ void BM_GlDevice10000Pct2Triangles(benchmark::State& state) {
     IDirect3D8* d3d = nullptr;
     IDirect3DDevice8* device = nullptr;
     IDirect3DVertexBuffer8* vb = nullptr;
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.BackBufferCount = 1;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.Windowed = 1;
-    pp.EnableAutoDepthStencil = 1;
-    pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+    D3DPRESENT_PARAMETERS pp = WindowedParams();
     if (FAILED(window.Create(desc)) || (d3d = Direct3DCreate8(D3D_SDK_VERSION)) == nullptr ||
         FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, &window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
                                  &pp, &device)) ||

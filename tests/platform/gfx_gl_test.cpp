@@ -11,6 +11,7 @@
 #include "platform/gfx/recording_device.h"
 #include "platform/win/backend.h"
 #include "platform/win/window.h"
+#include "tests/platform/windowed_params.h"
 
 namespace {
 
@@ -19,13 +20,7 @@ constexpr uint32_t kHeight = 240;
 
 // A windowed device with a D24S8 depth-stencil buffer.
 HRESULT CreateWindowedDevice(IDirect3D8* d3d, PlatformWindow* window, IDirect3DDevice8** device) {
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.BackBufferCount = 1;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.Windowed = 1;
-    pp.EnableAutoDepthStencil = 1;
-    pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+    D3DPRESENT_PARAMETERS pp = WindowedParams();
     return d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
                              device);
 }
@@ -169,13 +164,7 @@ TEST_F(GlDeviceTest, ResetKeepsBuffersAndRefusesBadDrawRanges) {
     ASSERT_EQ(
         device_->CreateVertexBuffer(64, D3DUSAGE_WRITEONLY, FVF_PRC2T1, D3DPOOL_SYSTEMMEM, &vb),
         D3D_OK);
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.BackBufferCount = 1;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.Windowed = 1;
-    pp.EnableAutoDepthStencil = 1;
-    pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+    D3DPRESENT_PARAMETERS pp = WindowedParams();
     ASSERT_EQ(device_->Reset(&pp), D3D_OK);
     uint8_t* data = nullptr;
     EXPECT_EQ(vb->Lock(0, 0, &data, 0), D3D_OK);

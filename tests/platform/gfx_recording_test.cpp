@@ -5,6 +5,7 @@
 
 #include "platform/gfx/d3d8.h"
 #include "platform/gfx/recording_device.h"
+#include "tests/platform/windowed_params.h"
 
 namespace {
 
@@ -20,17 +21,6 @@ struct Ref {
     T* operator->() const { return p; }
     T** operator&() { return &p; }
 };
-
-D3DPRESENT_PARAMETERS WindowedParams(D3DFORMAT depth = D3DFMT_D24S8) {
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.BackBufferCount = 1;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.Windowed = 1;
-    pp.EnableAutoDepthStencil = 1;
-    pp.AutoDepthStencilFormat = depth;
-    return pp;
-}
 
 class RecordingDeviceTest : public ::testing::Test {
 protected:

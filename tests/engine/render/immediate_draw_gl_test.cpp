@@ -11,6 +11,7 @@
 #include "platform/gfx/gl_device.h"
 #include "platform/win/backend.h"
 #include "platform/win/window.h"
+#include "tests/platform/windowed_params.h"
 
 namespace {
 
@@ -31,13 +32,7 @@ protected:
         ASSERT_EQ(window_.Create(desc), S_OK);
         d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
         ASSERT_NE(d3d_, nullptr);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.Windowed = 1;
-        pp.EnableAutoDepthStencil = 1;
-        pp.AutoDepthStencilFormat = D3DFMT_D16;
+        D3DPRESENT_PARAMETERS pp = WindowedParams(D3DFMT_D16);
         ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, &window_,
                                      D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device_),
                   S_OK);
