@@ -17,19 +17,12 @@ namespace {
 class FrameControlsGlTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        CMirnWnd::SetFocus(nullptr);
-        CMirnWnd::SetCapture(nullptr);
-        ResetUiSkinCaches();
-        RegisterEngineGuiClasses();
-        RegisterGameUiClasses();
+        ResetUiTestState();
         ASSERT_EQ(host_.Created(), S_OK);
         ASSERT_EQ(host_.Loaded(), S_OK);
         ASSERT_TRUE(dir_.Ok());
     }
-    void TearDown() override {
-        CMirnWnd::SetFocus(nullptr);
-        ResetUiSkinCaches();
-    }
+    void TearDown() override { ResetUiTestState(); }
 
     // Clears to a dark blue, draws the root and reads the picture back.
     void DrawPicture() {
@@ -65,10 +58,10 @@ TEST_F(FrameControlsGlTest, SheetDialogWithCaptionLabelButtonsAndScrollButtons) 
     EXPECT_NE(host_.SavePicture("frame_controls"), "");
 
     // Inside the frame, clear of every control: the background texture's colour.
-    EXPECT_TRUE(UiColourWithin(host_.At(212 + 300, 184 + 160), 0x6A4A2A, 4));
-    EXPECT_TRUE(UiColourWithin(host_.At(212 + 100, 184 + 250), 0x6A4A2A, 4));
+    EXPECT_TRUE(ColourWithin(host_.At(212 + 300, 184 + 160), 0x6A4A2A, 4));
+    EXPECT_TRUE(ColourWithin(host_.At(212 + 100, 184 + 250), 0x6A4A2A, 4));
     // Outside it the clear colour stays.
-    EXPECT_TRUE(UiColourWithin(host_.At(100, 100), 0x102040, 2));
+    EXPECT_TRUE(ColourWithin(host_.At(100, 100), 0x102040, 2));
 
     // The caption plate and the darkest pixel under its glyphs.
     const FontMetrics* font = host_.menuFont->GetFont();

@@ -5,7 +5,8 @@
 // Sans and skin textures at the sizes the skin's texture coordinates imply, and a picture saver
 // writing <build folder>/artefacts/ui/<name>.png for a person to look at.
 //
-// A test program that uses it includes tests/gl_driver_leaks.h from one of its files.
+// A test program that uses it includes tests/gl_driver_leaks.h from one of its files; colours
+// compare with ColourWithin of tests/engine/render/render_gl_fixture.h.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "platform/gfx/gl_device.h"
 #include "platform/win/backend.h"
 #include "platform/win/window.h"
+#include "tests/engine/render/render_gl_fixture.h"
 #include "tests/game/ui/ui_test_host.h"
 
 class GlUiHost : public UiTestHost {
@@ -85,18 +87,4 @@ private:
 // The brightness of a 0xRRGGBB colour (sum of the channels).
 inline int UiBrightness(uint32_t rgb) {
     return static_cast<int>(((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF));
-}
-
-// Whether two 0xRRGGBB colours differ by at most tolerance in every channel.
-inline ::testing::AssertionResult UiColourWithin(uint32_t actual, uint32_t expected,
-                                                 int tolerance) {
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const int a = static_cast<int>((actual >> shift) & 0xFF);
-        const int e = static_cast<int>((expected >> shift) & 0xFF);
-        if (a - e > tolerance || e - a > tolerance) {
-            return ::testing::AssertionFailure()
-                   << std::hex << "0x" << actual << " instead of 0x" << expected;
-        }
-    }
-    return ::testing::AssertionSuccess();
 }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,6 +52,13 @@ inline std::string Number(float value) {
     return text;
 }
 
+inline void PutRect(std::string& out, float x, float y, float w, float h) {
+    PutLine(out, "RectX = " + Number(x));
+    PutLine(out, "RectY = " + Number(y));
+    PutLine(out, "RectW = " + Number(w));
+    PutLine(out, "RectH = " + Number(h));
+}
+
 }  // namespace ui_kit_detail
 
 // Writes the layout as a value script into the folder; gives its path.
@@ -61,10 +69,7 @@ inline std::string WriteUiLayout(const TempFolder& dir, const std::string& file,
     PutLine(out, "# MIRN Software Value Script");
     PutLine(out, "");
     PutLine(out, "[Dialog]");
-    PutLine(out, "RectX = " + Number(layout.x));
-    PutLine(out, "RectY = " + Number(layout.y));
-    PutLine(out, "RectW = " + Number(layout.w));
-    PutLine(out, "RectH = " + Number(layout.h));
+    PutRect(out, layout.x, layout.y, layout.w, layout.h);
     if (layout.name != nullptr) {
         PutLine(out, std::string("Name = \"") + layout.name + "\"");
     }
@@ -76,10 +81,7 @@ inline std::string WriteUiLayout(const TempFolder& dir, const std::string& file,
         if (c.id != UiLayoutControl::kNoId) {
             PutLine(out, "ID = " + std::to_string(c.id));
         }
-        PutLine(out, "RectX = " + Number(c.x));
-        PutLine(out, "RectY = " + Number(c.y));
-        PutLine(out, "RectW = " + Number(c.w));
-        PutLine(out, "RectH = " + Number(c.h));
+        PutRect(out, c.x, c.y, c.w, c.h);
         if (c.name != nullptr) {
             PutLine(out, std::string("Name = \"") + c.name + "\"");
         }
@@ -192,25 +194,26 @@ private:
     CMirnWnd root_;
 };
 
-// Every game UI test starts with no focus, capture or skin cache of an earlier host, and with
-// the engine's and the game's classes registered.
+// Every game UI test starts, and ends, with no focus, capture, key text or skin cache of an
+// earlier host, and with the engine's and the game's classes registered.
+inline void ResetUiTestState() {
+    CMirnWnd::SetFocus(nullptr);
+    CMirnWnd::SetCapture(nullptr);
+    ResetUiSkinCaches();
+    PlatformResetKeyText();
+    RegisterEngineGuiClasses();
+    RegisterGameUiClasses();
+}
+
+// The fixture of the headless tests: a recording host, a root on it and a temporary folder.
 class UiKitTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        CMirnWnd::SetFocus(nullptr);
-        CMirnWnd::SetCapture(nullptr);
-        ResetUiSkinCaches();
-        PlatformResetKeyText();
-        RegisterEngineGuiClasses();
-        RegisterGameUiClasses();
+        ResetUiTestState();
         ASSERT_TRUE(dir_.Ok());
         ASSERT_EQ(host_.Loaded(), S_OK);
     }
-    void TearDown() override {
-        CMirnWnd::SetFocus(nullptr);
-        CMirnWnd::SetCapture(nullptr);
-        ResetUiSkinCaches();
-    }
+    void TearDown() override { ResetUiTestState(); }
 
     // Renders the root and reads what it drew.
     std::vector<UiOp> Draw() {
