@@ -221,8 +221,8 @@ private:
     ObjectTreeNode* owner_;
 };
 
-// Every object of one object tree: rebuilds their world matrices and tags, picks and tests for
-// overlap. Owns the objects in its list.
+// Every object of one object tree: rebuilds their world matrices and tags, picks, tests for
+// overlap, and draws them by render layer with their shadows. Owns the objects in its list.
 class Object3DManager {
 public:
     Object3DManager(GfxHandler* models, ShaderLibrary* shaders, Mirn3D* device,

@@ -435,6 +435,17 @@ TEST_F(ObjectDrawingTest, ShadowVolumesAreRebuiltOnlyWhenFlagged) {
     manager_.InvalidateShadows(1);
     manager_.RenderShadowPass();
     EXPECT_EQ(manager_.shadowCount, 2u);
+
+    // Scaled to nothing, the world matrix has no inverse: nothing is built, the flag stays, and
+    // the old volume is still drawn (where it covers no pixel).
+    a->absoluteScale = {0, 0, 0};
+    a->UpdateWorldMatrix();
+    manager_.InvalidateShadows(1);
+    gpu_.Journal().Clear();
+    manager_.RenderShadowPass();
+    EXPECT_EQ(manager_.shadowCount, 1u);
+    EXPECT_EQ(a->shadowDirty, 1);
+    EXPECT_EQ(Journal().Count(kVolume), 4u);
 }
 
 TEST_F(ObjectDrawingTest, ShadowPassSkipsWhatCastsNoShadow) {
