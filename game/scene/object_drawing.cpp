@@ -22,11 +22,13 @@ bool HasLoadedModel(const Object3D& object) {
     return object.GetModel() != nullptr && object.GetModel()->IsLoaded() != 0;
 }
 
-// Either scale flips the winding of the model's faces.
+// A negative node x scale or own y scale turns the faces' winding; both at once count as
+// mirrored too.
 bool IsMirrored(const Object3D& object) {
     return object.absoluteScale.x < 0.0f || object.scal.y < 0.0f;
 }
 
+// Frame numbers below 0 mean the first frame (the model clamps those past its last).
 uint32_t FrameNumber(int32_t frame) {
     return frame > 0 ? static_cast<uint32_t>(frame) : 0;
 }
