@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "tests/game/scene/physics_scene.h"
 
@@ -256,7 +257,7 @@ BENCHMARK(BM_PileHalfStep)
     ->Unit(benchmark::kMicrosecond);
 
 // The scenes that must run in real time, each for a few simulated seconds from its start.
-enum class TimedScene { kStack20, kAxleChain100, kPile200 };
+enum class TimedScene { kStack11, kStack20, kAxleChain100, kPile200 };
 
 struct SceneRun {
     double wallSeconds;
@@ -273,6 +274,10 @@ SceneRun RunScene(TimedScene scene, PhysicsStepper stepper) {
     PhysicsObject* top = nullptr;
     double seconds = 3.0;
     switch (scene) {
+        case TimedScene::kStack11:
+            top = AddStack(&world, 11);
+            seconds = 10.0;
+            break;
         case TimedScene::kStack20:
             top = AddStack(&world, 20);
             seconds = 10.0;
@@ -316,17 +321,83 @@ void BM_RealTime(benchmark::State& state) {
     state.counters["half_step_ms"] = wall * 1000.0 / (first.simulatedSeconds * 200.0);
     state.counters["vs_quick20"] = wall / baseline.wallSeconds;
     state.counters["rerun_same"] = first.hash == second.hash ? 1 : 0;
-    if (scene == TimedScene::kStack20) {
+    if (scene == TimedScene::kStack11 || scene == TimedScene::kStack20) {
         state.counters["sideways_mm"] = first.sidewaysMm;
         state.counters["sink_mm"] = first.sinkMm;
     }
-    const char* names[] = {"stack20", "chain100", "pile200"};
+    const char* names[] = {"stack11", "stack20", "chain100", "pile200"};
     state.SetLabel(std::string(NameOf(StepperOf(state))) + " " + names[state.range(1)]);
 }
 BENCHMARK(BM_RealTime)
-    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2, 3}})
     ->ArgNames({"stepper", "scene"})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// Bare ODE on the same bodies: collision with the same surfaces straight into contact joints,
+// 20 iterations, no contact records, handler, guards, islands or planar clean-up.
+struct BareWorld {
+    PhysicsWorld* world;
+    dJointGroupID contacts;
+};
+
+void BareNear(void* data, dGeomID g1, dGeomID g2) {
+    const BareWorld* bare = static_cast<const BareWorld*>(data);
+    dBodyID a = dGeomGetBody(g1);
+    dBodyID b = dGeomGetBody(g2);
+    if (a == nullptr && b == nullptr) {
+        return;
+    }
+    if (a == nullptr) {
+        std::swap(g1, g2);
+        std::swap(a, b);
+    }
+    if (b != nullptr && dAreConnectedExcluding(a, b, dJointTypeContact) != 0) {
+        return;
+    }
+    const PhysicsObject* first = static_cast<const PhysicsObject*>(dGeomGetData(g1));
+    dContact contact[4];
+    const int n = dCollide(g1, g2, 4, &contact[0].geom, sizeof(dContact));
+    for (int i = 0; i < n; ++i) {
+        contact[i].surface = dSurfaceParameters{};
+        contact[i].surface.mode = dContactApprox1_1 | dContactApprox1_2 | dContactBounce;
+        contact[i].surface.mu = first->GetFriction();
+        contact[i].surface.bounce = first->GetBounce();
+        contact[i].surface.bounce_vel = 0.01;
+        dJointAttach(dJointCreateContact(bare->world->GetWorld(), bare->contacts, &contact[i]), a,
+                     b);
+    }
+}
+
+double BareSeconds(double seconds) {
+    PhysicsWorld world;
+    AddPile(&world, 200, 20);
+    BareWorld bare{&world, dJointGroupCreate(0)};
+    dWorldSetQuickStepNumIterations(world.GetWorld(), 20);
+    const auto begin = std::chrono::steady_clock::now();
+    const int halfSteps = static_cast<int>(std::lround(seconds * kTicksPerSecond * 2));
+    for (int i = 0; i < halfSteps; ++i) {
+        dSpaceCollide(world.GetSpace(), &bare, BareNear);
+        dWorldQuickStep(world.GetWorld(), kHalfStep);
+        dJointGroupEmpty(bare.contacts);
+    }
+    const auto end = std::chrono::steady_clock::now();
+    dJointGroupDestroy(bare.contacts);
+    return std::chrono::duration<double>(end - begin).count();
+}
+
+// The pile of 200 with 20 axles through the world against bare ODE: what the layer costs.
+void BM_LayerCost(benchmark::State& state) {
+    double layer = 0.0;
+    double bare = 0.0;
+    for (auto _ : state) {
+        layer = RunScene(TimedScene::kPile200, StepperOf(state)).wallSeconds;
+        bare = BareSeconds(3.0);
+    }
+    state.counters["vs_bare_ode"] = layer / bare;
+    state.counters["bare_realtime_x"] = 3.0 / bare;
+    state.SetLabel(NameOf(StepperOf(state)));
+}
+BENCHMARK(BM_LayerCost)->Arg(0)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
