@@ -396,6 +396,7 @@ void PhysicsObject::SetPosition(const D3DXVECTOR3& position) {
     }
     if (Movable()) {
         dBodySetPosition(m_body, position.x, position.y, 0.0);
+        KeepGoodState();
     }
 }
 
