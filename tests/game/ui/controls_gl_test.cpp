@@ -49,6 +49,7 @@ TEST_F(ControlsGlTest, SheetWithChoicesFieldsListAndSliders) {
     CEditInputBox box;
     box.SetLayoutRect(152, 404, 392, 429);
     box.SetOwner(&host_);
+    box.SetFlags(box.GetFlags() | kGuiVisible);
     dialog.AddChild(&box, 6);
     root_.Rescale();
 
