@@ -193,12 +193,8 @@ HRESULT CBtnChoose::Render(GuiOwner* app) {
     DrawUiControlField(paint, rect);
     DrawUiControlBorder(paint, {skin.GetTexture(kBorder), skin.GetTexture(kBorderMiddle)}, rect);
     if (m_pCurItem != nullptr) {
-        const float l = static_cast<float>(rect.left), t = static_cast<float>(rect.top);
-        const float w = static_cast<float>(rect.right) - l;
-        const float tw = UiPainter::TextWidth(m_pCurItem->text, skin.GetFont(), kLabelScale);
-        paint.BindTexture(skin.GetFontTexture());
-        paint.Text(l + (w - tw) / 2, t + 1, m_pCurItem->text, skin.GetFont(), skin.GetFontTexture(),
-                   kUiLabelColour, kLabelScale, kLabelScale);
+        DrawUiCentredLabel(paint, skin, m_pCurItem->text, rect, static_cast<float>(rect.top) + 1,
+                           kLabelScale);
     }
     if (IsFocused()) {
         DrawUiFocusGlow(paint, skin.GetTexture(kGlow), rect);
@@ -232,12 +228,7 @@ HRESULT CBtnChooseScroll::Render(GuiOwner* app) {
         paint.Sprite(l + 3, t + 3, w - 6, h - 6, 0, 0, kPlateUV, kPlateUV);
     }
     paint.Blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
-    if (skin.HasFont()) {
-        const float tw = UiPainter::TextWidth(GetName(), skin.GetFont(), kArrowLabelScale);
-        paint.BindTexture(skin.GetFontTexture());
-        paint.Text(l + (w - tw) / 2, t - 1, GetName(), skin.GetFont(), skin.GetFontTexture(),
-                   kUiLabelColour, kArrowLabelScale, kArrowLabelScale);
-    }
+    DrawUiCentredLabel(paint, skin, GetName(), rect, t - 1, kArrowLabelScale);
     paint.BindTexture(nullptr);
     paint.SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
     return S_OK;

@@ -32,6 +32,18 @@ void FocusUiOnMouseMove(CMirnWnd& window, const GuiEvent& event) {
     }
 }
 
+void DrawUiCentredLabel(const UiPainter& paint, const UiSkinCache& skin, const CMirnString& text,
+                        const GuiRect& layout, float y, float scale) {
+    if (!skin.HasFont()) {
+        return;
+    }
+    const Box box = BoxOf(layout);
+    const float tw = UiPainter::TextWidth(text, skin.GetFont(), scale);
+    paint.BindTexture(skin.GetFontTexture());
+    paint.Text(box.l + (box.w - tw) / 2, y, text, skin.GetFont(), skin.GetFontTexture(),
+               kUiLabelColour, scale, scale);
+}
+
 void DrawUiControlField(const UiPainter& paint, const GuiRect& layout) {
     const Box box = BoxOf(layout);
     paint.SetStageState(D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);

@@ -14,6 +14,12 @@ void FocusUiOnMouseMove(CMirnWnd& window, const GuiEvent& event);
 // (the painter scales it) and skips a quad whose texture is null, so a missing skin entry leaves
 // the rest of the control drawn.
 
+// A label centred across the rectangle with its top at y (design units), in the menu font of
+// skin at scale (spacing 0) and the label colour; the font texture is bound first. Nothing
+// while the cache has no menu font.
+void DrawUiCentredLabel(const UiPainter& paint, const UiSkinCache& skin, const CMirnString& text,
+                        const GuiRect& layout, float y, float scale);
+
 // The control skin's two textures: the end caps ("TEXTURE_GUI_CONTROL_BORDER") and the tiled
 // middle ("TEXTURE_GUI_CONTROL_BORDER_MIDDLE_H").
 struct UiControlBorderSkin {

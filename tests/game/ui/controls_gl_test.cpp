@@ -15,20 +15,7 @@
 
 namespace {
 
-class ControlsGlTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ResetUiTestState();
-        ASSERT_EQ(host_.Created(), S_OK);
-        ASSERT_EQ(host_.Loaded(), S_OK);
-        ASSERT_TRUE(dir_.Ok());
-    }
-    void TearDown() override { ResetUiTestState(); }
-
-    GlUiHost host_;
-    TempFolder dir_;
-    UiTestRoot root_{host_};
-};
+using ControlsGlTest = UiGlTest;
 
 TEST_F(ControlsGlTest, SheetWithChoicesFieldsListAndSliders) {
     // An 800 x 600 sheet at (112, 84).
@@ -71,19 +58,15 @@ TEST_F(ControlsGlTest, SheetWithChoicesFieldsListAndSliders) {
     static_cast<CSlider*>(dialog.GetChildById(8))->SetValue(30);
     static_cast<CSlider*>(dialog.GetChildById(9))->SetValue(80);
 
-    IDirect3DDevice8* device = host_.Device();
-    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102040, 1.0f, 0), S_OK);
-    ASSERT_EQ(device->BeginScene(), S_OK);
     CMirnWnd::SetFocus(first);
-    EXPECT_EQ(root_.Root().Render(&host_), S_OK);
+    BeginPicture();
     // One window has the focus at a time: the string field is drawn again over itself with the
     // focus, so that the picture shows its caret too (running time 0: the caret is on).
     CMirnWnd* name = dialog.GetChildById(5);
     CMirnWnd::SetFocus(name);
     EXPECT_EQ(name->Render(&host_), S_OK);
     CMirnWnd::SetFocus(first);
-    ASSERT_EQ(device->EndScene(), S_OK);
-    ASSERT_EQ(host_.ReadBack(), S_OK);
+    EndPicture();
     EXPECT_NE(host_.SavePicture("controls"), "");
 
     // The selected (fourth) row's bar, right of its text: rows of 16 from y 164.
