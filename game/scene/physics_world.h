@@ -9,6 +9,7 @@
 #include "platform/d3dx/d3dx_types.h"
 
 class EmitterCone;
+class RopeChain;
 
 // What the contact handler sees of one touching pair during a step. Object A always has a body.
 struct CollisionRecord {
@@ -80,7 +81,8 @@ public:
     // Strips a listed object of its shapes and body; the record stays valid and inert until
     // Clear or the world's end. An object that is not listed is left alone.
     void RemoveObject(PhysicsObject* object);
-    // Deletes every object (also the removed ones), force field and axle; resets the seed.
+    // Releases every rope chain built in the world (see RopeChain), then deletes every object
+    // (also the removed ones), force field and axle; resets the seed.
     void Clear();
     void RecomputeAnyDynamic();
     int32_t HasDynamic() const { return m_bAnyDynamic; }
@@ -98,6 +100,13 @@ public:
     bool AddForceField(EmitterCone* shape, float strength, uint32_t mask);
     void SetForceFieldStrength(const EmitterCone* shape, float strength);
     void ApplyForceField(const ForceField* field);
+
+    // The rope chains built in the world (not owned): RopeChain::Build lists its chain, the
+    // chain's release unlists it; Clear and the world's end release every one. AddChain is false
+    // when memory runs out.
+    bool AddChain(RopeChain* chain);
+    void RemoveChain(RopeChain* chain);
+    const PtrList& GetChains() const { return m_chains; }
 
     void SetContactHandler(ContactHandler handler) { m_pContactHandler = handler; }
     int CallContactHandler(CollisionRecord* record) const;
@@ -117,6 +126,7 @@ private:
     void Collide(dGeomID g1, dGeomID g2);
     void DeleteObjects(PtrList* list);
     void DeleteForceFields();
+    void ReleaseChains();
 
     dWorldID m_world = nullptr;
     dSpaceID m_space = nullptr;
@@ -129,4 +139,5 @@ private:
     PtrList m_retired{8};  // removed objects, inert, deleted at Clear and at the end
     PhysicsStepper m_stepper = PhysicsStepper::kAuto;
     uint32_t m_nContacts = 0;
+    PtrList m_chains{4};  // RopeChain*, not owned
 };
