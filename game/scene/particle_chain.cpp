@@ -6,18 +6,11 @@
 #include "engine/core/proto.h"
 #include "engine/render/mirn3d.h"
 #include "engine/render/shader.h"
+#include "platform/d3dx/d3dx_math.h"
 
 namespace {
 
 const D3DXVECTOR3 kZero(0.0f, 0.0f, 0.0f);
-
-float Dot(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-D3DXVECTOR3 Cross(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
-    return D3DXVECTOR3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
 
 // The grid offsets of the three neighbour lists, in list order.
 struct Offset {
@@ -138,10 +131,11 @@ void ParticleChain::AccumulateForces() {
 // normal, more the larger the triangle and the more squarely it faces the wind.
 void ParticleChain::AddWind(ChainParticle* p) {
     const auto push = [&](const D3DXVECTOR3& e1, const D3DXVECTOR3& e2) {
-        const D3DXVECTOR3 n = Cross(e1, e2);
-        const float l = std::sqrt(Dot(n, n));
+        D3DXVECTOR3 n;
+        D3DXVec3Cross(&n, &e1, &e2);
+        const float l = D3DXVec3Length(&n);
         if (l >= kMinLength) {
-            p->force += n / l * Dot(n, m_wind);
+            p->force += n / l * D3DXVec3Dot(&n, &m_wind);
         }
     };
     const D3DXVECTOR3& at = p->nextPosition;
@@ -168,7 +162,7 @@ void ParticleChain::Integrate(float dt) {
 
 void ParticleChain::ConstrainPair(ChainParticle* p, ChainParticle* q, float factor, float rest) {
     const D3DXVECTOR3 delta = q->nextPosition - p->nextPosition;
-    const float l = std::sqrt(Dot(delta, delta));
+    const float l = D3DXVec3Length(&delta);
     if (l < kMinLength) {
         return;
     }

@@ -7,6 +7,7 @@
 #include "engine/render/point_list.h"
 #include "game/scene/physics_object.h"
 #include "game/scene/physics_world.h"
+#include "platform/d3dx/d3dx_math.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ bool RopeChain::Build(PhysicsWorld* world, const D3DXVECTOR3& start, const D3DXV
     const dBodyID startBody = BodyOf(startObject);
     const dBodyID endBody = BodyOf(endObject);
     const D3DXVECTOR3 d(end.x - start.x, end.y - start.y, end.z - start.z);
-    const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    const float length = D3DXVec3Length(&d);
     const D3DXVECTOR3 direction =
         length > 0.0f ? D3DXVECTOR3(d.x / length, d.y / length, d.z / length) : kZero;
     const uint64_t links = static_cast<uint64_t>(segments) + 1;

@@ -3,18 +3,11 @@
 #include <cmath>
 
 #include "engine/render/point_list.h"
+#include "platform/d3dx/d3dx_math.h"
 
 namespace {
 
 const D3DXVECTOR3 kZero(0.0f, 0.0f, 0.0f);
-
-float Dot(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-float Length(const D3DXVECTOR3& v) {
-    return std::sqrt(Dot(v, v));
-}
 
 bool UsableLength(float length) {
     return length > 0.0f && std::isfinite(length);
@@ -28,11 +21,7 @@ VerletRope::VerletRope() {
 
 void VerletRope::Rebuild(float length, uint32_t segments) {
     m_nSegments = segments < 1 ? 1 : (segments > kMaxSegments ? kMaxSegments : segments);
-    if (UsableLength(length)) {
-        StoreLength(length);
-    } else {
-        StoreLength(m_fLength);
-    }
+    StoreLength(UsableLength(length) ? length : m_fLength);
     m_gravity = D3DXVECTOR3(0.0f, kGravityY, 0.0f);
     for (uint32_t i = 0; i <= m_nSegments; ++i) {
         const D3DXVECTOR3 p(static_cast<float>(i) * m_fSegmentLength, 0.0f, m_fZ);
@@ -60,7 +49,7 @@ void VerletRope::StoreLength(float length) {
 
 D3DXVECTOR3 VerletRope::Limit(const D3DXVECTOR3& p, const D3DXVECTOR3& other) const {
     const D3DXVECTOR3 d = p - other;
-    const float l = Length(d);
+    const float l = D3DXVec3Length(&d);
     if (l <= m_fLength) {
         return p;
     }
@@ -106,7 +95,7 @@ void VerletRope::Constrain() {
     for (int iteration = 0; iteration < kIterations; ++iteration) {
         for (uint32_t i = 0; i < m_nSegments; ++i) {
             D3DXVECTOR3 d = m_current[i + 1] - m_current[i];
-            d *= m_fSegmentLengthSq / (Dot(d, d) + m_fSegmentLengthSq) - 0.5f;
+            d *= m_fSegmentLengthSq / (D3DXVec3LengthSq(&d) + m_fSegmentLengthSq) - 0.5f;
             m_current[i] -= d;
             m_current[i + 1] += d;
         }
@@ -118,7 +107,7 @@ void VerletRope::Constrain() {
 // A taut rope is drawn as an evenly divided straight line, a slack one with its simulated sag.
 void VerletRope::Straighten() {
     const D3DXVECTOR3 span = m_end - m_start;
-    const float l = Length(span);
+    const float l = D3DXVec3Length(&span);
     const D3DXVECTOR3 u = l > 0.0f ? span / l : kZero;
     float k = l * m_fInvLength;
     k = k < 0.0f ? 0.0f : (k > 1.0f ? 1.0f : k);
