@@ -75,7 +75,7 @@ bool RopeChain::Build(PhysicsWorld* world, const D3DXVECTOR3& start, const D3DXV
         length > 0.0f ? D3DXVECTOR3(d.x / length, d.y / length, d.z / length) : kZero;
     const uint64_t links = static_cast<uint64_t>(segments) + 1;
     const float segment = static_cast<float>(length / static_cast<double>(links));
-    if (links > UINT32_MAX) {
+    if (links >= UINT32_MAX) {  // the joints number one more
         EngineLog().Log(kLogError, "Rope: %u segments refused\tFAILED", segments);
         return false;
     }

@@ -346,7 +346,15 @@ TEST(RopeChainLifetime, BuildingAgainReleasesTheOldRope) {
     Tick(&second);
 }
 
-TEST(RopeChainLifetime, WithoutAWorldNothingIsBuilt) {
+TEST(RopeChainLifetime, WithoutAWorldOrWithCountsPastTheJointsNothingIsBuilt) {
+    PhysicsWorld world;
+    for (uint32_t segments : {UINT32_MAX, UINT32_MAX - 1}) {
+        RopeChain chain;
+        EXPECT_FALSE(chain.Build(&world, D3DXVECTOR3(0, 1, 0), D3DXVECTOR3(1, 1, 0), nullptr,
+                                 nullptr, segments));
+        EXPECT_FALSE(chain.IsBuilt());
+        EXPECT_EQ(world.GetChains().GetCount(), 0u);
+    }
     RopeChain chain;
     EXPECT_FALSE(chain.Build(nullptr, D3DXVECTOR3(0, 1, 0), D3DXVECTOR3(1, 1, 0), nullptr, nullptr,
                              kSegments));
