@@ -41,6 +41,9 @@ enum EffectTexture : int32_t {
     kEffectTextureCount,
 };
 
+// The graphics key of an effect texture ("TEXTURE_SPARKLE", ...); null out of range.
+const char* EffectTextureKey(int32_t texture);
+
 // The colour gradients of the effect looks.
 enum EffectGradient : int32_t {
     kGradientSparkle,

@@ -77,6 +77,10 @@ constexpr double kBurstTime = 0.025;
 
 }  // namespace
 
+const char* EffectTextureKey(int32_t texture) {
+    return texture >= 0 && texture < kEffectTextureCount ? kTextureKeys[texture] : nullptr;
+}
+
 // One row of the preset table. Cone emitters (kind 2) take the four angles; box emitters (kind
 // 1) the emission mode, the shape size (angles[0]) and the emission direction.
 struct CZORGame::EffectPreset {
@@ -177,7 +181,7 @@ const Preset kElectricSpark = {kCone, kTextureContact, kAdd, 1000, kRand100, 0, 
 
 void CZORGame::InitEffectLooks() {
     for (int32_t i = 0; i < kEffectTextureCount; ++i) {
-        m_pEffectTextures[i] = m_pGfx != nullptr ? m_pGfx->Find(kTextureKeys[i]) : nullptr;
+        m_pEffectTextures[i] = m_pGfx != nullptr ? m_pGfx->Find(EffectTextureKey(i)) : nullptr;
     }
     for (const GradientLook& look : kGradientLooks) {
         ColorGradientAffector& gradient = m_Gradients[look.gradient];

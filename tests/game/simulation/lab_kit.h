@@ -41,21 +41,6 @@ namespace lab_kit {
 inline constexpr double kStep = 0.01;  // the game's fixed step
 inline constexpr uint32_t kSeed = 1;   // of the engine's generator, at every lab's start
 
-// The texture keys of the effect looks.
-inline const std::vector<std::string>& EffectTextureKeys() {
-    static const std::vector<std::string> keys = {"TEXTURE_SPARKLE",
-                                                  "TEXTURE_FLAME2",
-                                                  "TEXTURE_FUZE",
-                                                  "TEXTURE_ROCKET_EFFECT",
-                                                  "TEXTURE_STEAM_EFFECT",
-                                                  "TEXTURE_EXPLOSION_EFFECT",
-                                                  "TEXTURE_BALLOON_EXPLODE_EFFECT",
-                                                  "TEXTURE_WIND_EFFECT",
-                                                  "TEXTURE_BRICK_EXPL_EFFECT",
-                                                  "TEXTURE_CONTACT"};
-    return keys;
-}
-
 // Every shader the simulation looks up, with its number of passes (a second pass blends).
 struct ShaderSpec {
     const char* name;
@@ -360,7 +345,8 @@ private:
     // A 2 by 2 picture per texture key, named by a graphics script.
     void WriteTextures() {
         std::string script = "# MIRN Software Value Script\r\n";
-        for (const std::string& key : EffectTextureKeys()) {
+        for (int32_t i = 0; i < kEffectTextureCount; ++i) {
+            const std::string key = EffectTextureKey(i);
             if (options_.withoutTextures.count(key) != 0) {
                 continue;
             }
