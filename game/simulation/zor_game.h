@@ -11,6 +11,7 @@
 
 class CZORLevel;
 class ConnectionManager;
+struct Connection;
 struct EffectEntry;
 class FlagList;
 class GameHost;
@@ -81,8 +82,8 @@ class CZORGame {
 public:
     CZORGame(SceneWorld* world, GfxHandler* gfx, ShaderLibrary* shaders, Mirn3D* device,
              GameHost* host);
-    // Deletes the level, the laboratory archive, the connection manager, the flag list and the
-    // physics world, in that order, then the cones.
+    // Deletes the level, the laboratory archive, the flag list and the physics world, in that
+    // order, then the cones.
     ~CZORGame();
     CZORGame(const CZORGame&) = delete;
     CZORGame& operator=(const CZORGame&) = delete;
@@ -189,7 +190,7 @@ public:
     // Picking and connecting state.
     ObjectTreeNode* m_pSourceGroup = nullptr;
     ObjectTreeNode* m_pSourceEntry = nullptr;
-    void* m_pPendingConnection = nullptr;  // the connection being drawn
+    Connection* m_pPendingConnection = nullptr;  // the connection being drawn
     ObjectTreeNode* m_pFuzeDrawn = nullptr;
     ObjectTreeNode* m_pHoverElement = nullptr;
     ObjectTreeNode* m_pHoverNode = nullptr;
