@@ -375,10 +375,9 @@ TEST(EffectBehaviour, RocketBurstFliesApartOnceAndMakesNoNewParticle) {
     const uint32_t first = Live(burst->cone);
     EXPECT_GE(first, 240u);
     EXPECT_LE(first, 260u);
-    for (int i = 0; i < 50; ++i) {
-        lab.Step();
-        EXPECT_LE(Live(burst->cone), first);  // particles only die
-    }
+    // The particles live 2 s: half a second later every one is still there and none is new.
+    lab.Run(50);
+    EXPECT_EQ(Live(burst->cone), first);
     EXPECT_EQ(burst->cone->IsEmitting(), 0u);
 }
 
