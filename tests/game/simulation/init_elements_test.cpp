@@ -290,7 +290,9 @@ TEST(InitElements, ConnectionTagsLoseTheirLinkValueAndKeepTheirLock) {
     Lab::TagOf(a, "Power01")->lock = 1;
     Lab::TagOf(b, "Power01")->lock = 1;
     // A bar part's set-up resets the machine's connection tags too.
+    ObjectTreeNode* part = lab.AddToBar(lab.AddTemplate(Connected("tmo_generator")), 2);
     lab.Level().InitElements(lab.Level().m_pBar->GetChildren());
+    EXPECT_EQ(part->unscaledPosRel, 1);
     for (ObjectTreeNode* e : {a, b}) {
         for (const char* name : {"Power01", "Rope01", "Wheel01"}) {
             EXPECT_EQ(Lab::TagOf(e, name)->linkValue, 0.0f) << name;

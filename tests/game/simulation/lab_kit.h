@@ -293,6 +293,20 @@ public:
         return element;
     }
 
+    // A clone of the template as the last entry of "level_bar" with the COUNT, the live tree's
+    // transforms updated.
+    ObjectTreeNode* AddToBar(const ObjectTreeNode* templateNode, int32_t count) {
+        ObjectTreeNode* entry = world->CloneNode(templateNode, &Live());
+        EXPECT_NE(entry, nullptr);
+        if (entry == nullptr || Level().m_pBar == nullptr) {
+            return nullptr;
+        }
+        EXPECT_TRUE(Level().m_pBar->AddChild(entry));
+        entry->count = count;
+        Live().UpdateTransforms(nullptr);
+        return entry;
+    }
+
     // Links two tags both ways and counts both ends in the level.
     void Link(Tag* a, Tag* b) {
         ASSERT_NE(a, nullptr);
@@ -319,6 +333,7 @@ public:
         if (!host.paused) {
             Effects().Step(step);
         }
+        // CZORGame::Tick joins here when the simulation tick is built.
     }
     void Run(int steps) {
         for (int i = 0; i < steps; ++i) {
