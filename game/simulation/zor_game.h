@@ -93,15 +93,16 @@ public:
     // first whose name occurs in its own.
     void RegisterTagCategories();
     // Looks up by exact name the nodes and objects the simulation works on (and the level's
-    // groups). False, with a log line naming it, at the first name missing; a start-up then
-    // never walks a null group.
+    // groups). False, with a log line naming each one missing (a missing level group stops the
+    // search), so that a start-up never walks a null group.
     bool BindScene();
 
     // Effect looks and presets (zor_game_effects.cpp). A preset adds an entry to the scene's
     // effect list, configures its emitter, links the looks' affectors and records the entry on
     // the tag (or node) it was made for; it returns the entry, or null when memory runs out.
-    // The ten textures, the thirteen gradients, the flicker, the particle gravity, and the ten
-    // shaders of the on-screen drawing. An unknown key or name leaves that pointer null.
+    // Looks up the ten textures, configures the thirteen gradients, the flicker and the particle
+    // gravity, and looks up the ten shaders of the on-screen drawing. An unknown key or name
+    // leaves that pointer null; the presets then make their entries without it.
     void InitEffectLooks();
     // Light sparkle; with a cone also the light cone in the tag's second attachment.
     EffectEntry* CreateSparkleEffect(Tag* tag, bool withCone);
