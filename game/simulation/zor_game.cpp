@@ -6,6 +6,7 @@
 #include "engine/core/proto.h"
 #include "game/scene/object3d.h"
 #include "game/scene/object_tree.h"
+#include "game/scene/particle_chain.h"
 #include "game/scene/physics_world.h"
 #include "game/scene/scene_world.h"
 #include "game/scene/tag_category.h"
@@ -40,12 +41,14 @@ CZORGame::CZORGame(SceneWorld* world, GfxHandler* gfx, ShaderLibrary* shaders, M
     : m_pWorld(world), m_pGfx(gfx), m_pShaders(shaders), m_pDevice(device), m_pHost(host) {
     m_pLevel.reset(new (std::nothrow) CZORLevel(this));
     m_pLab.reset(new (std::nothrow) LabArchive);
+    m_pFlags.reset(new (std::nothrow) FlagList);
     m_pPhysics.reset(new (std::nothrow) PhysicsWorld);
 }
 
 CZORGame::~CZORGame() {
     m_pLevel.reset();
     m_pLab.reset();
+    m_pFlags.reset();
     m_pPhysics.reset();
     m_Cones.Clear();
 }

@@ -153,7 +153,7 @@ public:
     // The physics world; the contact rules install their handler on it.
     std::unique_ptr<PhysicsWorld> m_pPhysics;
     ConnectionManager* m_pConnections = nullptr;  // made with the connections
-    FlagList* m_pFlags = nullptr;                 // the cloth flags of the elements
+    std::unique_ptr<FlagList> m_pFlags;           // the cloth flags of the elements
     ConeStore m_Cones;                            // every cone and wind pair on a tag
 
     // Mode flags.

@@ -4,9 +4,11 @@
 #include <initializer_list>
 
 #include "engine/render/shader.h"
+#include "engine/render/shader_library.h"
 #include "game/scene/effect_list.h"
 #include "game/scene/object3d.h"
 #include "game/scene/object_tree_node.h"
+#include "game/scene/particle_chain.h"
 #include "game/scene/tag_category.h"
 #include "game/simulation/zor_game.h"
 #include "game/simulation/zor_level.h"
@@ -21,6 +23,9 @@ constexpr ConeShape kBellowsCone = {0.3f, 15.0f, 0.5f, 0.0f};
 constexpr ConeShape kMagnetCone = {0.15f, 25.0f, 0.5f, 2.0f};
 // A magnet pulls through its first two magnetic tags.
 constexpr int32_t kMagnetPoles = 2;
+// A new flag cloth is run this many steps of this length so that it hangs settled.
+constexpr int32_t kFlagSettleSteps = 200;
+constexpr double kFlagSettleStep = 0.01;
 // The faint red glow of the magnifier's lens (emissive red, green, blue).
 constexpr float kLensGlow[3] = {0.2f, 0.05f, 0.05f};
 
@@ -175,6 +180,19 @@ void CZORLevel::ResetConnectionLinkValues() {
 }
 
 void CZORLevel::InitFlag(ObjectTreeNode* element) {
-    // FLAG GAP: the cloth flags (FlagList) are not in this build yet.
-    (void)element;
+    Tag* tag = element->FindTag("Flag");
+    FlagList* flags = m_pGame->m_pFlags.get();
+    if (tag == nullptr || !tag->first.IsEmpty() || flags == nullptr) {
+        return;
+    }
+    Shader* shader = m_pGame->m_pShaders != nullptr ? m_pGame->m_pShaders->Find("flag") : nullptr;
+    const D3DXVECTOR3& at = tag->worldPosition;
+    FlagEntry* flag = flags->Add(at.x, at.y, at.z, shader);
+    if (flag == nullptr) {
+        return;
+    }
+    for (int32_t i = 0; i < kFlagSettleSteps; ++i) {
+        flag->cloth->Update(kFlagSettleStep);
+    }
+    tag->first.Set(TagAttachmentKind::kCloth, flag);
 }

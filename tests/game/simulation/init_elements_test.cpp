@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/render/shader.h"
+#include "game/scene/particle_chain.h"
 #include "game/scene/tag_category.h"
 #include "platform/d3dx/d3dx_math.h"
 #include "tests/game/simulation/lab_kit.h"
@@ -107,6 +108,8 @@ const InitRow kRows[] = {
     {"tmo_heat_dynamite", 0, "Heat01", Kind::kEffect, Kind::kNone, kNoCone, false, 0, {}, {}},
     // The windmill blows: its pair and a wind effect that waits for a rate.
     {"tmo_windmill", 0, "Wind01", Kind::kEffect, Kind::kWindPair, kWindmill, false, 1, {}, {}},
+    // The flag's cloth hangs from its "Flag" tag.
+    {"tmo_belt_flag", 0, "Flag01", Kind::kCloth, Kind::kNone, kNoCone, false, kNoEmitter, {}, {}},
     {"tmo_wind_bellows", 0, "Wind01", Kind::kNone, Kind::kWindPair, kBellows, false, kNoEmitter,
      {}, {}},
     {"tmo_magnetic_permanent", 0, "Magnetic01", Kind::kNone, Kind::kCone, kMagnet, false,
@@ -236,6 +239,37 @@ TEST(InitElements, MagnetConesPointAlongTheirTagsFromTheirTags) {
     EXPECT_EQ(lab.game->m_Cones.GetConeCount(), 2u);
 }
 
+TEST(InitElements, FlagClothHangsSettledFromItsTag) {
+    Lab lab;
+    ObjectTreeNode* flag = lab.Place(lab.AddTemplate(KindTemplate("tmo_belt_flag", 0)), kPlace);
+    lab.InitPlaced();
+    const Tag* tag = Lab::TagOf(flag, "Flag01");
+    FlagEntry* entry = tag->first.As<FlagEntry>(Kind::kCloth);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(lab.game->m_pFlags->Contains(entry));
+    EXPECT_EQ(entry->shader, lab.shaders.Find("flag"));
+    ParticleChain& cloth = *entry->cloth;
+    ExpectNear(cloth.GetOrigin(), tag->worldPosition);
+    // Spread out 0.42 to the side at first, it now hangs down close to its pole.
+    const D3DXVECTOR3 corner = cloth.GetParticle(6, 6)->position;
+    EXPECT_LT(corner.x - tag->worldPosition.x, 0.2f);
+    EXPECT_LT(corner.y, tag->worldPosition.y - 0.3f);
+    // Settled: one more step hardly moves any particle.
+    std::vector<D3DXVECTOR3> before;
+    for (int j = 0; j < cloth.GetRows(); ++j) {
+        for (int i = 0; i < cloth.GetColumns(); ++i) {
+            before.push_back(cloth.GetParticle(i, j)->position);
+        }
+    }
+    cloth.Update(0.01);
+    for (int j = 0; j < cloth.GetRows(); ++j) {
+        for (int i = 0; i < cloth.GetColumns(); ++i) {
+            ExpectNear(cloth.GetParticle(i, j)->position, before[j * cloth.GetColumns() + i],
+                       1e-3f);
+        }
+    }
+}
+
 TEST(InitElements, FlaskGasIsTurnedToItsTagAndEmits) {
     Lab lab;
     ObjectTreeNode* flask = lab.Place(lab.AddTemplate(KindTemplate("tmo_flask", 0)), kPlace);
@@ -258,6 +292,7 @@ TEST(InitElements, SecondRunOnTheSameListMakesNothingNew) {
     const uint32_t effects = lab.Effects().GetCount();
     const uint32_t cones = lab.game->m_Cones.GetConeCount();
     const uint32_t pairs = lab.game->m_Cones.GetWindPairCount();
+    EXPECT_EQ(lab.game->m_pFlags->GetCount(), 1u);
     EXPECT_GT(effects, 0u);
     EXPECT_GT(cones, 0u);
     EXPECT_EQ(pairs, 2u);
@@ -265,6 +300,7 @@ TEST(InitElements, SecondRunOnTheSameListMakesNothingNew) {
     EXPECT_EQ(lab.Effects().GetCount(), effects);
     EXPECT_EQ(lab.game->m_Cones.GetConeCount(), cones);
     EXPECT_EQ(lab.game->m_Cones.GetWindPairCount(), pairs);
+    EXPECT_EQ(lab.game->m_pFlags->GetCount(), 1u);
 }
 
 // Two plugged elements: a power cable end, a rope end, a belt wheel and a pipe.
