@@ -397,6 +397,8 @@ public:
         return glGetError() == GL_NO_ERROR ? D3D_OK : E_FAIL;
     }
 
+    void Activate() { MakeCurrent(); }
+
     void Forget(MemoryTexture* texture) {
         MakeCurrent();
         const GLuint name = texture->Backend().handle;
@@ -1701,5 +1703,14 @@ HRESULT GfxGetSurfaceInfo(IDirect3DDevice8* device, GfxSurfaceInfo* info) {
         return E_FAIL;
     }
     gl->SurfaceInfo(info);
+    return D3D_OK;
+}
+
+HRESULT GfxMakeCurrent(IDirect3DDevice8* device) {
+    GlDevice* gl = dynamic_cast<GlDevice*>(device);
+    if (gl == nullptr) {
+        return E_FAIL;
+    }
+    gl->Activate();
     return D3D_OK;
 }
