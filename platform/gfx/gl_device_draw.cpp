@@ -83,39 +83,73 @@ VertexLayout LayoutOf(uint32_t fvf) {
     l.stride = at;
     return l;
 }
+void GlDevice::SetClientArray(GlClientArray* sent, GLenum array, bool on) {
+    const int8_t want = on ? 1 : 0;
+    if (sent->enabled != want) {
+        if (on) {
+            glEnableClientState(array);
+        } else {
+            glDisableClientState(array);
+        }
+        sent->enabled = want;
+    }
+}
+
+namespace {
+
+// Whether a pointer call would repeat the last one; records it as sent otherwise.
+bool SamePointer(GlClientArray* sent, const void* pointer, GLint size, GLsizei stride) {
+    if (sent->pointer == pointer && sent->size == size && sent->stride == stride) {
+        return true;
+    }
+    sent->pointer = pointer;
+    sent->size = size;
+    sent->stride = stride;
+    return false;
+}
+
+}  // namespace
+
 void GlDevice::SetArrays(const VertexLayout& layout, const uint8_t* base, uint32_t stride) {
     const GLsizei s = static_cast<GLsizei>(stride);
+    SetClientArray(&sent_.normals, GL_NORMAL_ARRAY, layout.normal >= 0);
     if (layout.normal >= 0) {
-        glEnableClientState(GL_NORMAL_ARRAY);
-        glNormalPointer(GL_FLOAT, s, base + layout.normal);
-    } else {
-        glDisableClientState(GL_NORMAL_ARRAY);
+        if (!SamePointer(&sent_.normals, base + layout.normal, 3, s)) {
+            glNormalPointer(GL_FLOAT, s, base + layout.normal);
+        }
+        sent_.normalZero = false;  // a draw from the array leaves the current normal undefined
+    } else if (!sent_.normalZero) {
         glNormal3f(0.0f, 0.0f, 0.0f);
+        sent_.normalZero = true;
     }
+    SetClientArray(&sent_.colours, GL_COLOR_ARRAY, layout.diffuse >= 0);
     if (layout.diffuse >= 0) {
-        glEnableClientState(GL_COLOR_ARRAY);
-        glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, s, base + layout.diffuse);
-    } else {
-        glDisableClientState(GL_COLOR_ARRAY);
+        if (!SamePointer(&sent_.colours, base + layout.diffuse, 4, s)) {
+            glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, s, base + layout.diffuse);
+        }
+        sent_.colourWhite = false;
+    } else if (!sent_.colourWhite) {
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+        sent_.colourWhite = true;
     }
-    if (layout.specular >= 0 && ext_.secondaryColorPointer != nullptr) {
-        glEnableClientState(GL_SECONDARY_COLOR_ARRAY);
+    const bool secondary = layout.specular >= 0 && ext_.secondaryColorPointer != nullptr;
+    SetClientArray(&sent_.secondary, GL_SECONDARY_COLOR_ARRAY, secondary);
+    if (secondary && !SamePointer(&sent_.secondary, base + layout.specular, 4, s)) {
         ext_.secondaryColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, s, base + layout.specular);
-    } else {
-        glDisableClientState(GL_SECONDARY_COLOR_ARRAY);
     }
-    for (int stage = 0; stage < stagesInUse_; ++stage) {
+    for (uint32_t stage = 0; stage < textureUnits_; ++stage) {
+        GlClientArray* sent = &sent_.stages[stage].coords;
         const uint32_t index = state_.stageStates[stage][D3DTSS_TEXCOORDINDEX];
         const uint32_t set = index & 0xFFFFu;
-        if (ext_.clientActiveTexture != nullptr) {
-            ext_.clientActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + stage));
+        const bool on = static_cast<int>(stage) < stagesInUse_ && (index & 0xFFFF0000u) == 0 &&
+                        set < layout.texSets;
+        if (sent->enabled == (on ? 1 : 0) && !on) {
+            continue;
         }
-        if ((index & 0xFFFF0000u) == 0 && set < layout.texSets) {
-            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        SelectClientUnit(stage);
+        SetClientArray(sent, GL_TEXTURE_COORD_ARRAY, on);
+        if (on && !SamePointer(sent, base + layout.texOffset[set], layout.texSize[set], s)) {
             glTexCoordPointer(layout.texSize[set], GL_FLOAT, s, base + layout.texOffset[set]);
-        } else {
-            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         }
     }
 }
@@ -132,31 +166,21 @@ HRESULT GlDevice::Draw(D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uin
         return D3DERR_INVALIDCALL;
     }
     MakeCurrent();
+    // Each step compares with what the context was last sent and sends only the difference.
     if (dirty_ & kDirtyRenderStates) {
         ApplyRenderStates();
     }
-    // Only what changed since the last draw goes to OpenGL again.
     const bool rhw = layout.rhw;
-    const bool modeChanged = appliedRhw_ != (rhw ? 1 : 0);
-    appliedRhw_ = rhw ? 1 : 0;
-    if (modeChanged || (dirty_ & kDirtyViewport)) {
-        ApplyViewport(rhw);
-    }
-    if (modeChanged || (dirty_ & (kDirtyTransforms | kDirtyLights))) {
-        ApplyTransformsAndLights(rhw);
-    }
+    ApplyViewport(rhw);
+    ApplyTransformsAndLights(rhw);
+    sent_.rhw = rhw ? 1 : 0;
     const bool lit = !rhw && state_.renderStates[D3DRS_LIGHTING] != 0;
-    const uint32_t materialKey =
-        (lit ? 1u : 0u) | (layout.diffuse >= 0 ? 2u : 0u) | (layout.specular >= 0 ? 4u : 0u);
-    if (materialKey != appliedMaterialKey_ || (dirty_ & kDirtyRenderStates) ||
-        (lit && (dirty_ & kDirtyMaterial))) {
-        appliedMaterialKey_ = materialKey;
-        ApplyMaterial(layout, lit);
-    }
+    ApplyMaterial(layout, lit);
     if (TexturesNeedApplying(layout)) {
         ApplyTextures(layout);
     }
-    dirty_ &= kDirtyMaterial;  // everything else is in place now
+    // Lights wait for the next draw in the scene's projection.
+    dirty_ &= rhw ? static_cast<uint32_t>(kDirtyLights) : 0u;
 
     const uint8_t* base = vertices;
     if (rhw) {
@@ -173,8 +197,10 @@ HRESULT GlDevice::Draw(D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uin
             out[2] = p[2] * w;
             out[3] = w;
         }
-        glVertexPointer(4, GL_FLOAT, 0, rhwScratch_.data());
-    } else {
+        if (!SamePointer(&sent_.vertices, rhwScratch_.data(), 4, 0)) {
+            glVertexPointer(4, GL_FLOAT, 0, rhwScratch_.data());
+        }
+    } else if (!SamePointer(&sent_.vertices, base, 3, static_cast<GLsizei>(stride))) {
         glVertexPointer(3, GL_FLOAT, static_cast<GLsizei>(stride), base);
     }
     SetArrays(layout, base, stride);
@@ -210,6 +236,26 @@ uint32_t MaxIndex(const void* indices, uint32_t count, uint32_t size) {
 
 }  // namespace
 
+uint32_t GlDevice::LargestIndex(const MemoryIndexBuffer* ib, uint32_t startIndex, uint32_t count) {
+    if (checkedIndices_ == ib && checkedVersion_ == ib->Version() && checkedStart_ == startIndex &&
+        checkedCount_ == count) {
+        return checkedLargest_;
+    }
+    // The buffer is held while it is remembered, so its address cannot name another one.
+    IDirect3DIndexBuffer8* held = const_cast<MemoryIndexBuffer*>(ib);
+    held->AddRef();
+    if (checkedIndices_ != nullptr) {
+        checkedIndices_->Release();
+    }
+    checkedIndices_ = held;
+    checkedVersion_ = ib->Version();
+    checkedStart_ = startIndex;
+    checkedCount_ = count;
+    checkedLargest_ = MaxIndex(ib->Bytes() + static_cast<size_t>(startIndex) * ib->IndexSize(),
+                               count, ib->IndexSize());
+    return checkedLargest_;
+}
+
 HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex,
                                 uint32_t primitiveCount) {
     const uint32_t count = D3DPrimitiveVertexCount(type, primitiveCount);
@@ -240,7 +286,7 @@ HRESULT GlDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, uint32_t, uint32_t
     }
     const uint8_t* indices = ib->Bytes() + static_cast<size_t>(startIndex) * ib->IndexSize();
     // Every index must stay inside the stream: the client arrays would read past it.
-    const uint64_t largest = MaxIndex(indices, count, ib->IndexSize());
+    const uint64_t largest = LargestIndex(ib, startIndex, count);
     hr = CheckStreamRange(BoundBaseVertex(),
                           static_cast<uint32_t>(std::min<uint64_t>(largest + 1, 0xFFFFFFFFu)));
     if (FAILED(hr)) {
@@ -330,7 +376,11 @@ HRESULT GlDevice::Clear(uint32_t count, const D3DRECT* rects, uint32_t flags, D3
         glClear(bits);
     }
     glDisable(GL_SCISSOR_TEST);
-    dirty_ |= kDirtyRenderStates;  // the masks above are put back at the next draw
+    // The masks above are put back at the next draw.
+    sent_.known[D3DRS_COLORWRITEENABLE] = false;
+    sent_.known[D3DRS_ZWRITEENABLE] = false;
+    sent_.known[D3DRS_STENCILWRITEMASK] = false;
+    dirty_ |= kDirtyRenderStates;
     return D3D_OK;
 }
 }  // namespace gldev

@@ -9,6 +9,7 @@
 #include <SDL_opengl.h>
 
 #include <algorithm>
+#include <bitset>
 #include <cstdint>
 #include <vector>
 
@@ -61,6 +62,80 @@ VertexLayout LayoutOf(uint32_t fvf);
 
 void ForgetTexture(void* owner, MemoryTexture* texture);
 
+// One capability as last sent to the context; unknown until the first send.
+class GlSwitch {
+public:
+    void Set(GLenum cap, bool on) {
+        const int8_t want = on ? 1 : 0;
+        if (state_ != want) {
+            if (on) {
+                glEnable(cap);
+            } else {
+                glDisable(cap);
+            }
+            state_ = want;
+        }
+    }
+    void Forget() { state_ = -1; }
+
+private:
+    int8_t state_ = -1;
+};
+
+// One client array as last sent: enabled or not, and where it points.
+struct GlClientArray {
+    int8_t enabled = -1;
+    const void* pointer = nullptr;
+    GLint size = 0;
+    GLsizei stride = 0;
+};
+
+// Everything the device last sent to its context, so that a draw sends only what differs from
+// it. A default-constructed record knows nothing: after creation and Reset every state goes
+// out once.
+struct GlSentState {
+    static constexpr uint32_t kLights = 8;
+
+    uint32_t renderStates[kD3DRenderStateCount] = {};
+    std::bitset<kD3DRenderStateCount> known;
+    GlSwitch depthTest, alphaTest, blend, cullFace, stencilTest, normalize, dither, fog,
+        polygonOffset, lighting, colorMaterial, colorSum;
+    int rhw = -1;  // 1 while the pixel projection is loaded
+    bool viewportKnown = false;
+    D3DVIEWPORT8 viewport{};
+    bool projectionKnown = false;
+    D3DMATRIX projection;
+    bool modelviewKnown = false;  // view x world[0]
+    D3DMATRIX view;
+    D3DMATRIX world;
+    // Lights by OpenGL slot; their positions were sent under lightView.
+    bool lightsKnown = false;
+    D3DMATRIX lightView;
+    struct Light {
+        bool enabled = false;
+        D3DLIGHT8 light{};
+    } lights[kLights];
+    bool materialKnown = false;  // false too once vertex colours overwrote it
+    D3DMATERIAL8 material{};
+    bool specular = false;
+    GLenum colorMaterialMode = 0;
+    uint32_t activeUnit = ~0u;
+    uint32_t clientUnit = ~0u;
+    struct Stage {
+        GlSwitch texture2d, genS, genT, genR;
+        GLuint bound = ~0u;  // texture name; ~0 unknown
+        bool combineKnown = false;
+        uint32_t combine[9] = {};  // colour op, 3 args, alpha op, 3 args, texture factor
+        uint32_t texGen = ~0u;     // the generation bits of TEXCOORDINDEX
+        bool matrixKnown = false;
+        D3DMATRIX matrix;
+        GlClientArray coords;
+    } stages[kD3DTextureStages];
+    GlClientArray vertices, normals, colours, secondary;
+    bool normalZero = false;   // the current normal is (0, 0, 0)
+    bool colourWhite = false;  // the current colour is opaque white
+};
+
 class GlDevice : public DeviceBase {
 public:
     GlDevice(PlatformWindow* window, SDL_GLContext context, const D3DPRESENT_PARAMETERS& params)
@@ -68,6 +143,9 @@ public:
 
     ~GlDevice() override {
         MakeCurrent();
+        if (checkedIndices_ != nullptr) {
+            checkedIndices_->Release();
+        }
         UnbindAll();
         for (MemoryTexture* texture : textures_) {
             const GLuint name = texture->Backend().handle;
@@ -143,8 +221,11 @@ public:
             return hr;
         }
         SetFixedGlState();
+        glGetIntegerv(GL_MAX_LIGHTS, &maxLights_);
+        maxLights_ = std::clamp<GLint>(maxLights_, 0, GlSentState::kLights);
         state_.SetDefaults(width_, height_, params_.EnableAutoDepthStencil != 0);
         dirty_ = kDirtyAll;
+        sent_ = GlSentState{};
         return D3D_OK;
     }
 
@@ -197,6 +278,12 @@ public:
         const GLuint name = texture->Backend().handle;
         glDeleteTextures(1, &name);
         textures_.erase(std::remove(textures_.begin(), textures_.end(), texture), textures_.end());
+        // Deleting unbinds it, and the name may come back for another texture.
+        for (GlSentState::Stage& stage : sent_.stages) {
+            if (stage.bound == name) {
+                stage.bound = ~0u;
+            }
+        }
         dirty_ |= kDirtyTextures;
     }
 
@@ -242,6 +329,7 @@ public:
         UnbindAll();
         state_.SetDefaults(width_, height_, params_.EnableAutoDepthStencil != 0);
         dirty_ = kDirtyAll;
+        sent_ = GlSentState{};
         return D3D_OK;
     }
 
@@ -304,12 +392,37 @@ private:
         }
     }
 
+    // Whether any of the render states differs from what was last sent; records them as sent.
+    bool Changed(std::initializer_list<uint32_t> states) {
+        bool changed = false;
+        for (uint32_t s : states) {
+            if (!sent_.known[s] || sent_.renderStates[s] != state_.renderStates[s]) {
+                sent_.renderStates[s] = state_.renderStates[s];
+                sent_.known[s] = true;
+                changed = true;
+            }
+        }
+        return changed;
+    }
     void ApplyRenderStates();
+    void ApplyFog();
     void ApplyViewport(bool rhw);
     void ApplyTransformsAndLights(bool rhw);
-    void ApplyLights();
+    void ApplyLights(bool viewChanged);
     void ApplyMaterial(const VertexLayout& layout, bool lit);
     void ApplyTextures(const VertexLayout& layout);
+    void ApplyStage(uint32_t stage, const VertexLayout& layout);
+    void ApplyCombine(uint32_t stage);
+    void ApplyTexGen(uint32_t stage);
+    void ApplyTextureMatrix(uint32_t stage, const VertexLayout& layout);
+    void DisableStage(uint32_t stage);
+    void SelectUnit(uint32_t stage);
+    void SelectClientUnit(uint32_t stage);
+    void BindName(uint32_t stage, GLuint name);
+    void SetSampler(MemoryTexture* texture, const uint32_t* ts);
+    // The largest index a draw reads, kept for the last index range of a buffer that has not
+    // been locked since.
+    uint32_t LargestIndex(const MemoryIndexBuffer* ib, uint32_t startIndex, uint32_t count);
     // Stage set-up depends on the stage states, the bindings, the texture matrices, the vertex
     // format and the texture contents.
     bool TexturesNeedApplying(const VertexLayout& layout) {
@@ -325,8 +438,9 @@ private:
         appliedFvf_ = state_.vertexShader;
         return needed;
     }
-    void UploadTexture(MemoryTexture* texture);
-    void BindWhiteTexture();
+    void UploadTexture(uint32_t stage, MemoryTexture* texture);
+    void BindWhiteTexture(uint32_t stage);
+    void SetClientArray(GlClientArray* sent, GLenum array, bool on);
     void SetArrays(const VertexLayout& layout, const uint8_t* base, uint32_t stride);
     HRESULT Draw(D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uint8_t* vertices,
                  uint32_t stride, uint32_t vertexCount, const void* indices, uint32_t indexSize);
@@ -346,8 +460,14 @@ private:
     std::vector<float> rhwScratch_;
     int stagesInUse_ = 0;
     uint32_t appliedFvf_ = ~0u;
-    int appliedRhw_ = -1;  // 1 when the last draw used the pixel projection, -1 before any
-    uint32_t appliedMaterialKey_ = ~0u;
+    GLint maxLights_ = 8;
+    GlSentState sent_;
+    // The last index range checked: buffer (held), its version, start, count and largest index.
+    IDirect3DIndexBuffer8* checkedIndices_ = nullptr;
+    uint64_t checkedVersion_ = 0;
+    uint32_t checkedStart_ = 0;
+    uint32_t checkedCount_ = 0;
+    uint32_t checkedLargest_ = 0;
 };
 
 }  // namespace gldev

@@ -2,6 +2,7 @@
 #include <SDL_opengl.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/gfx/gl_device_internal.h"
 
@@ -108,126 +109,128 @@ void ValueToFloats(const D3DCOLORVALUE& c, GLfloat out[4]) {
 
 void GlDevice::ApplyRenderStates() {
     const uint32_t* rs = state_.renderStates;
-    const bool depth = params_.EnableAutoDepthStencil != 0 && rs[D3DRS_ZENABLE] != D3DZB_FALSE;
-    if (depth) {
-        glEnable(GL_DEPTH_TEST);
-    } else {
-        glDisable(GL_DEPTH_TEST);
+    if (Changed({D3DRS_ZENABLE})) {
+        sent_.depthTest.Set(
+            GL_DEPTH_TEST, params_.EnableAutoDepthStencil != 0 && rs[D3DRS_ZENABLE] != D3DZB_FALSE);
     }
-    glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
-    glDepthFunc(CompareFunc(rs[D3DRS_ZFUNC]));
+    if (Changed({D3DRS_ZWRITEENABLE})) {
+        glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+    }
+    if (Changed({D3DRS_ZFUNC})) {
+        glDepthFunc(CompareFunc(rs[D3DRS_ZFUNC]));
+    }
+    if (Changed({D3DRS_FILLMODE})) {
+        static const GLenum kFill[4] = {GL_FILL, GL_POINT, GL_LINE, GL_FILL};
+        glPolygonMode(GL_FRONT_AND_BACK, kFill[rs[D3DRS_FILLMODE] <= 3 ? rs[D3DRS_FILLMODE] : 0]);
+    }
+    if (Changed({D3DRS_SHADEMODE})) {
+        glShadeModel(rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT ? GL_FLAT : GL_SMOOTH);
+    }
 
-    static const GLenum kFill[4] = {GL_FILL, GL_POINT, GL_LINE, GL_FILL};
-    glPolygonMode(GL_FRONT_AND_BACK, kFill[rs[D3DRS_FILLMODE] <= 3 ? rs[D3DRS_FILLMODE] : 0]);
-    glShadeModel(rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT ? GL_FLAT : GL_SMOOTH);
+    sent_.alphaTest.Set(GL_ALPHA_TEST, rs[D3DRS_ALPHATESTENABLE] != 0);
+    if (Changed({D3DRS_ALPHAFUNC, D3DRS_ALPHAREF})) {
+        glAlphaFunc(CompareFunc(rs[D3DRS_ALPHAFUNC]),
+                    static_cast<GLfloat>(rs[D3DRS_ALPHAREF] & 0xFF) / 255.0f);
+    }
 
-    if (rs[D3DRS_ALPHATESTENABLE]) {
-        glEnable(GL_ALPHA_TEST);
-    } else {
-        glDisable(GL_ALPHA_TEST);
+    sent_.blend.Set(GL_BLEND, rs[D3DRS_ALPHABLENDENABLE] != 0);
+    if (Changed({D3DRS_SRCBLEND, D3DRS_DESTBLEND})) {
+        GLenum src = BlendFactor(rs[D3DRS_SRCBLEND]);
+        GLenum dst = BlendFactor(rs[D3DRS_DESTBLEND]);
+        if (rs[D3DRS_SRCBLEND] == D3DBLEND_BOTHSRCALPHA) {
+            src = GL_SRC_ALPHA;
+            dst = GL_ONE_MINUS_SRC_ALPHA;
+        } else if (rs[D3DRS_SRCBLEND] == D3DBLEND_BOTHINVSRCALPHA) {
+            src = GL_ONE_MINUS_SRC_ALPHA;
+            dst = GL_SRC_ALPHA;
+        }
+        glBlendFunc(src, dst);
     }
-    glAlphaFunc(CompareFunc(rs[D3DRS_ALPHAFUNC]),
-                static_cast<GLfloat>(rs[D3DRS_ALPHAREF] & 0xFF) / 255.0f);
-
-    if (rs[D3DRS_ALPHABLENDENABLE]) {
-        glEnable(GL_BLEND);
-    } else {
-        glDisable(GL_BLEND);
-    }
-    GLenum src = BlendFactor(rs[D3DRS_SRCBLEND]);
-    GLenum dst = BlendFactor(rs[D3DRS_DESTBLEND]);
-    if (rs[D3DRS_SRCBLEND] == D3DBLEND_BOTHSRCALPHA) {
-        src = GL_SRC_ALPHA;
-        dst = GL_ONE_MINUS_SRC_ALPHA;
-    } else if (rs[D3DRS_SRCBLEND] == D3DBLEND_BOTHINVSRCALPHA) {
-        src = GL_ONE_MINUS_SRC_ALPHA;
-        dst = GL_SRC_ALPHA;
-    }
-    glBlendFunc(src, dst);
-    if (ext_.blendEquation != nullptr) {
+    if (ext_.blendEquation != nullptr && Changed({D3DRS_BLENDOP})) {
         ext_.blendEquation(BlendEquation(rs[D3DRS_BLENDOP]));
     }
 
     // Both cull by the winding seen on screen; the front faces are the clockwise ones (set once
     // with glFrontFace), so CCW culling culls OpenGL's back faces.
-    switch (rs[D3DRS_CULLMODE]) {
-        case D3DCULL_NONE:
-            glDisable(GL_CULL_FACE);
-            break;
-        case D3DCULL_CW:
-            glEnable(GL_CULL_FACE);
-            glCullFace(GL_FRONT);
-            break;
-        default:
-            glEnable(GL_CULL_FACE);
-            glCullFace(GL_BACK);
-            break;
+    sent_.cullFace.Set(GL_CULL_FACE, rs[D3DRS_CULLMODE] != D3DCULL_NONE);
+    if (rs[D3DRS_CULLMODE] != D3DCULL_NONE && Changed({D3DRS_CULLMODE})) {
+        glCullFace(rs[D3DRS_CULLMODE] == D3DCULL_CW ? GL_FRONT : GL_BACK);
     }
 
-    if (rs[D3DRS_STENCILENABLE] && stencilBits_ > 0) {
-        glEnable(GL_STENCIL_TEST);
-    } else {
-        glDisable(GL_STENCIL_TEST);
+    sent_.stencilTest.Set(GL_STENCIL_TEST, rs[D3DRS_STENCILENABLE] != 0 && stencilBits_ > 0);
+    if (Changed({D3DRS_STENCILFUNC, D3DRS_STENCILREF, D3DRS_STENCILMASK})) {
+        glStencilFunc(CompareFunc(rs[D3DRS_STENCILFUNC]), static_cast<GLint>(rs[D3DRS_STENCILREF]),
+                      rs[D3DRS_STENCILMASK]);
     }
-    glStencilFunc(CompareFunc(rs[D3DRS_STENCILFUNC]), static_cast<GLint>(rs[D3DRS_STENCILREF]),
-                  rs[D3DRS_STENCILMASK]);
-    glStencilMask(rs[D3DRS_STENCILWRITEMASK]);
-    glStencilOp(StencilOp(rs[D3DRS_STENCILFAIL]), StencilOp(rs[D3DRS_STENCILZFAIL]),
-                StencilOp(rs[D3DRS_STENCILPASS]));
-
-    const uint32_t mask = rs[D3DRS_COLORWRITEENABLE];
-    glColorMask((mask & D3DCOLORWRITEENABLE_RED) != 0, (mask & D3DCOLORWRITEENABLE_GREEN) != 0,
-                (mask & D3DCOLORWRITEENABLE_BLUE) != 0, (mask & D3DCOLORWRITEENABLE_ALPHA) != 0);
-
-    GLfloat ambient[4];
-    ColorToFloats(rs[D3DRS_AMBIENT], ambient);
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
-    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, rs[D3DRS_LOCALVIEWER] ? GL_TRUE : GL_FALSE);
-    if (rs[D3DRS_NORMALIZENORMALS]) {
-        glEnable(GL_NORMALIZE);
-    } else {
-        glDisable(GL_NORMALIZE);
+    if (Changed({D3DRS_STENCILWRITEMASK})) {
+        glStencilMask(rs[D3DRS_STENCILWRITEMASK]);
     }
-    if (rs[D3DRS_DITHERENABLE]) {
-        glEnable(GL_DITHER);
-    } else {
-        glDisable(GL_DITHER);
+    if (Changed({D3DRS_STENCILFAIL, D3DRS_STENCILZFAIL, D3DRS_STENCILPASS})) {
+        glStencilOp(StencilOp(rs[D3DRS_STENCILFAIL]), StencilOp(rs[D3DRS_STENCILZFAIL]),
+                    StencilOp(rs[D3DRS_STENCILPASS]));
     }
 
-    const uint32_t fogMode =
-        rs[D3DRS_FOGTABLEMODE] != D3DFOG_NONE ? rs[D3DRS_FOGTABLEMODE] : rs[D3DRS_FOGVERTEXMODE];
-    if (rs[D3DRS_FOGENABLE] && fogMode != D3DFOG_NONE) {
-        glEnable(GL_FOG);
-        glFogi(GL_FOG_MODE, fogMode == D3DFOG_EXP    ? GL_EXP
-                            : fogMode == D3DFOG_EXP2 ? GL_EXP2
-                                                     : GL_LINEAR);
-        GLfloat fog[4];
-        ColorToFloats(rs[D3DRS_FOGCOLOR], fog);
-        glFogfv(GL_FOG_COLOR, fog);
-        glFogf(GL_FOG_START, DwordToFloat(rs[D3DRS_FOGSTART]));
-        glFogf(GL_FOG_END, DwordToFloat(rs[D3DRS_FOGEND]));
-        glFogf(GL_FOG_DENSITY, DwordToFloat(rs[D3DRS_FOGDENSITY]));
-    } else {
-        glDisable(GL_FOG);
+    if (Changed({D3DRS_COLORWRITEENABLE})) {
+        const uint32_t mask = rs[D3DRS_COLORWRITEENABLE];
+        glColorMask((mask & D3DCOLORWRITEENABLE_RED) != 0, (mask & D3DCOLORWRITEENABLE_GREEN) != 0,
+                    (mask & D3DCOLORWRITEENABLE_BLUE) != 0,
+                    (mask & D3DCOLORWRITEENABLE_ALPHA) != 0);
     }
 
-    const float pointSize = DwordToFloat(rs[D3DRS_POINTSIZE]);
-    glPointSize(pointSize > 0.0f && pointSize < 1024.0f ? pointSize : 1.0f);
-    if (rs[D3DRS_ZBIAS] != 0) {
-        glEnable(GL_POLYGON_OFFSET_FILL);
+    if (Changed({D3DRS_AMBIENT})) {
+        GLfloat ambient[4];
+        ColorToFloats(rs[D3DRS_AMBIENT], ambient);
+        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    }
+    if (Changed({D3DRS_LOCALVIEWER})) {
+        glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, rs[D3DRS_LOCALVIEWER] ? GL_TRUE : GL_FALSE);
+    }
+    sent_.normalize.Set(GL_NORMALIZE, rs[D3DRS_NORMALIZENORMALS] != 0);
+    sent_.dither.Set(GL_DITHER, rs[D3DRS_DITHERENABLE] != 0);
+    if (Changed({D3DRS_FOGENABLE, D3DRS_FOGTABLEMODE, D3DRS_FOGVERTEXMODE, D3DRS_FOGCOLOR,
+                 D3DRS_FOGSTART, D3DRS_FOGEND, D3DRS_FOGDENSITY})) {
+        ApplyFog();
+    }
+    if (Changed({D3DRS_POINTSIZE})) {
+        const float pointSize = DwordToFloat(rs[D3DRS_POINTSIZE]);
+        glPointSize(pointSize > 0.0f && pointSize < 1024.0f ? pointSize : 1.0f);
+    }
+    sent_.polygonOffset.Set(GL_POLYGON_OFFSET_FILL, rs[D3DRS_ZBIAS] != 0);
+    if (rs[D3DRS_ZBIAS] != 0 && Changed({D3DRS_ZBIAS})) {
         glPolygonOffset(0.0f, -static_cast<GLfloat>(std::min<uint32_t>(rs[D3DRS_ZBIAS], 16)));
-    } else {
-        glDisable(GL_POLYGON_OFFSET_FILL);
     }
 }
 
-void GlDevice::ApplyViewport(bool rhw) {
-    if (rhw) {
-        glViewport(0, 0, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_));
-        glDepthRange(0.0, 1.0);
+void GlDevice::ApplyFog() {
+    const uint32_t* rs = state_.renderStates;
+    const uint32_t fogMode =
+        rs[D3DRS_FOGTABLEMODE] != D3DFOG_NONE ? rs[D3DRS_FOGTABLEMODE] : rs[D3DRS_FOGVERTEXMODE];
+    const bool on = rs[D3DRS_FOGENABLE] && fogMode != D3DFOG_NONE;
+    sent_.fog.Set(GL_FOG, on);
+    if (!on) {
         return;
     }
-    const D3DVIEWPORT8& vp = state_.viewport;
+    glFogi(GL_FOG_MODE, fogMode == D3DFOG_EXP    ? GL_EXP
+                        : fogMode == D3DFOG_EXP2 ? GL_EXP2
+                                                 : GL_LINEAR);
+    GLfloat fog[4];
+    ColorToFloats(rs[D3DRS_FOGCOLOR], fog);
+    glFogfv(GL_FOG_COLOR, fog);
+    glFogf(GL_FOG_START, DwordToFloat(rs[D3DRS_FOGSTART]));
+    glFogf(GL_FOG_END, DwordToFloat(rs[D3DRS_FOGEND]));
+    glFogf(GL_FOG_DENSITY, DwordToFloat(rs[D3DRS_FOGDENSITY]));
+}
+
+void GlDevice::ApplyViewport(bool rhw) {
+    D3DVIEWPORT8 vp{0, 0, width_, height_, 0.0f, 1.0f};
+    if (!rhw) {
+        vp = state_.viewport;
+    }
+    if (sent_.viewportKnown && std::memcmp(&vp, &sent_.viewport, sizeof vp) == 0) {
+        return;
+    }
+    sent_.viewportKnown = true;
+    sent_.viewport = vp;
     // The original's viewport counts rows from the top; OpenGL's from the bottom.
     const GLint y =
         static_cast<GLint>(height_) - static_cast<GLint>(vp.Y) - static_cast<GLint>(vp.Height);
@@ -236,42 +239,77 @@ void GlDevice::ApplyViewport(bool rhw) {
     glDepthRange(vp.MinZ, vp.MaxZ);
 }
 
+namespace {
+
+bool SameMatrix(const D3DMATRIX& a, const D3DMATRIX& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+}  // namespace
+
 void GlDevice::ApplyTransformsAndLights(bool rhw) {
-    glMatrixMode(GL_PROJECTION);
     if (rhw) {
+        if (sent_.rhw == 1) {
+            return;
+        }
         // Pixels (y down) and depth 0..1 to clip space; positions come as (x w, y w, z w, w).
         const float w = static_cast<float>(width_);
         const float h = static_cast<float>(height_);
         const D3DMATRIX pixels(2.0f / w, 0, 0, 0, 0, -2.0f / h, 0, 0, 0, 0, 2.0f, 0, -1.0f, 1.0f,
                                -1.0f, 1.0f);
+        glMatrixMode(GL_PROJECTION);
         glLoadMatrixf(&pixels.m[0][0]);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
+        sent_.projectionKnown = false;
+        sent_.modelviewKnown = false;
         return;
     }
-    // Row-vector matrices are the column-major transpose of OpenGL's, so they load as they are.
-    // The depth fix z' = 2z - w maps the original's 0..1 depth onto OpenGL's -1..1.
-    static const D3DMATRIX kDepthFix(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2, 0, 0, 0, -1, 1);
-    glLoadMatrixf(&kDepthFix.m[0][0]);
-    glMultMatrixf(&state_.projection.m[0][0]);
-    glMatrixMode(GL_MODELVIEW);
+    if (!sent_.projectionKnown || !SameMatrix(sent_.projection, state_.projection)) {
+        // Row-vector matrices are the column-major transpose of OpenGL's, so they load as they
+        // are. The depth fix z' = 2z - w maps the original's 0..1 depth onto OpenGL's -1..1.
+        static const D3DMATRIX kDepthFix(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2, 0, 0, 0, -1, 1);
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixf(&kDepthFix.m[0][0]);
+        glMultMatrixf(&state_.projection.m[0][0]);
+        glMatrixMode(GL_MODELVIEW);
+        sent_.projectionKnown = true;
+        sent_.projection = state_.projection;
+    }
+    const bool viewChanged = !sent_.modelviewKnown || !SameMatrix(sent_.view, state_.view);
+    const bool lightsChanged = (dirty_ & kDirtyLights) != 0 || !sent_.lightsKnown ||
+                               !SameMatrix(sent_.lightView, state_.view);
+    if (!viewChanged && !lightsChanged && SameMatrix(sent_.world, state_.world[0])) {
+        return;
+    }
     glLoadMatrixf(&state_.view.m[0][0]);
-    if (dirty_ & (kDirtyLights | kDirtyTransforms)) {
-        ApplyLights();  // light positions go in with the view alone
+    if (lightsChanged) {
+        ApplyLights(!sent_.lightsKnown || !SameMatrix(sent_.lightView, state_.view));
     }
     glMultMatrixf(&state_.world[0].m[0][0]);
+    sent_.modelviewKnown = true;
+    sent_.view = state_.view;
+    sent_.world = state_.world[0];
 }
 
-void GlDevice::ApplyLights() {
-    GLint maxLights = 8;
-    glGetIntegerv(GL_MAX_LIGHTS, &maxLights);
+// Light positions go in with the view alone loaded: a changed view sends every enabled light
+// again, otherwise only the slots whose light changed.
+void GlDevice::ApplyLights(bool viewChanged) {
     GLint slot = 0;
     for (const auto& [index, entry] : state_.lights) {
-        if (!entry.enabled || slot >= maxLights) {
+        if (!entry.enabled || slot >= maxLights_) {
             continue;
         }
+        GlSentState::Light& sent = sent_.lights[slot];
         const GLenum gl = static_cast<GLenum>(GL_LIGHT0 + slot);
+        ++slot;
         const D3DLIGHT8& l = entry.light;
+        const bool same = sent.enabled && std::memcmp(&sent.light, &l, sizeof l) == 0;
+        if (same && !viewChanged) {
+            continue;
+        }
+        sent.enabled = true;
+        sent.light = l;
         GLfloat color[4];
         ValueToFloats(l.Ambient, color);
         glLightfv(gl, GL_AMBIENT, color);
@@ -305,20 +343,22 @@ void GlDevice::ApplyLights() {
             }
         }
         glEnable(gl);
-        ++slot;
     }
-    for (; slot < maxLights; ++slot) {
-        glDisable(static_cast<GLenum>(GL_LIGHT0 + slot));
+    for (; slot < maxLights_; ++slot) {
+        GlSentState::Light& sent = sent_.lights[slot];
+        if (sent.enabled || !sent_.lightsKnown) {
+            glDisable(static_cast<GLenum>(GL_LIGHT0 + slot));
+            sent.enabled = false;
+        }
     }
+    sent_.lightsKnown = true;
+    sent_.lightView = state_.view;
+    dirty_ &= ~static_cast<uint32_t>(kDirtyLights);
 }
 
 void GlDevice::ApplyMaterial(const VertexLayout& layout, bool lit) {
     const uint32_t* rs = state_.renderStates;
-    if (lit) {
-        glEnable(GL_LIGHTING);
-    } else {
-        glDisable(GL_LIGHTING);
-    }
+    sent_.lighting.Set(GL_LIGHTING, lit);
     // Vertex colours stand in for material colours where the sources say so.
     GLenum tracked = 0;
     if (lit && rs[D3DRS_COLORVERTEX] && layout.diffuse >= 0) {
@@ -334,15 +374,17 @@ void GlDevice::ApplyMaterial(const VertexLayout& layout, bool lit) {
             tracked = GL_EMISSION;
         }
     }
-    if (lit && (dirty_ & (kDirtyMaterial | kDirtyRenderStates))) {
-        glDisable(GL_COLOR_MATERIAL);
-        const D3DMATERIAL8& m = state_.material;
+    const D3DMATERIAL8& m = state_.material;
+    const bool specular = rs[D3DRS_SPECULARENABLE] != 0;
+    if (lit && (!sent_.materialKnown || sent_.specular != specular ||
+                std::memcmp(&sent_.material, &m, sizeof m) != 0)) {
+        sent_.colorMaterial.Set(GL_COLOR_MATERIAL, false);
         GLfloat color[4];
         ValueToFloats(m.Diffuse, color);
         glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, color);
         ValueToFloats(m.Ambient, color);
         glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, color);
-        if (rs[D3DRS_SPECULARENABLE]) {
+        if (specular) {
             ValueToFloats(m.Specular, color);
         } else {
             color[0] = color[1] = color[2] = color[3] = 0.0f;
@@ -351,22 +393,22 @@ void GlDevice::ApplyMaterial(const VertexLayout& layout, bool lit) {
         ValueToFloats(m.Emissive, color);
         glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, color);
         glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(m.Power, 0.0f, 128.0f));
-    }
-    if (lit) {
-        dirty_ &= ~static_cast<uint32_t>(kDirtyMaterial);
+        sent_.materialKnown = true;
+        sent_.material = m;
+        sent_.specular = specular;
     }
     if (tracked != 0) {
-        glColorMaterial(GL_FRONT_AND_BACK, tracked);
-        glEnable(GL_COLOR_MATERIAL);
-        dirty_ |= kDirtyMaterial;  // the tracked colour overwrote the material
+        if (tracked != sent_.colorMaterialMode) {
+            glColorMaterial(GL_FRONT_AND_BACK, tracked);
+            sent_.colorMaterialMode = tracked;
+        }
+        sent_.colorMaterial.Set(GL_COLOR_MATERIAL, true);
+        sent_.materialKnown = false;  // the vertex colours overwrite the tracked colour
     } else {
-        glDisable(GL_COLOR_MATERIAL);
+        sent_.colorMaterial.Set(GL_COLOR_MATERIAL, false);
     }
     // Unlit vertices add their specular colour when asked to.
-    if (!lit && rs[D3DRS_SPECULARENABLE] && layout.specular >= 0) {
-        glEnable(GL_COLOR_SUM);
-    } else {
-        glDisable(GL_COLOR_SUM);
-    }
+    sent_.colorSum.Set(GL_COLOR_SUM, !lit && rs[D3DRS_SPECULARENABLE] && layout.specular >= 0);
 }
+
 }  // namespace gldev

@@ -15,10 +15,18 @@
 
 namespace gldev {
 
-void GlDevice::BindWhiteTexture() {
+void GlDevice::BindName(uint32_t stage, GLuint name) {
+    GlSentState::Stage& sent = sent_.stages[stage];
+    if (sent.bound != name) {
+        glBindTexture(GL_TEXTURE_2D, name);
+        sent.bound = name;
+    }
+}
+
+void GlDevice::BindWhiteTexture(uint32_t stage) {
     if (whiteTexture_ == 0) {
         glGenTextures(1, &whiteTexture_);
-        glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+        BindName(stage, whiteTexture_);
         const uint32_t white = 0xFFFFFFFFu;
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                      &white);
@@ -27,10 +35,10 @@ void GlDevice::BindWhiteTexture() {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         return;
     }
-    glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+    BindName(stage, whiteTexture_);
 }
 
-void GlDevice::UploadTexture(MemoryTexture* texture) {
+void GlDevice::UploadTexture(uint32_t stage, MemoryTexture* texture) {
     MemoryTexture::BackendCopy& copy = texture->Backend();
     if (copy.owner != this) {
         GLuint name = 0;
@@ -38,7 +46,7 @@ void GlDevice::UploadTexture(MemoryTexture* texture) {
         copy = MemoryTexture::BackendCopy{this, name, ~0ull, &ForgetTexture};
         textures_.push_back(texture);
     }
-    glBindTexture(GL_TEXTURE_2D, copy.handle);
+    BindName(stage, copy.handle);
     if (copy.version == texture->Version()) {
         return;
     }
@@ -277,140 +285,199 @@ void SetCombine(bool alpha, uint32_t op, const uint32_t args[3]) {
 
 }  // namespace
 
-void GlDevice::ApplyTextures(const VertexLayout& layout) {
-    int used = 0;
-    for (uint32_t stage = 0; stage < textureUnits_; ++stage) {
-        const uint32_t* ts = state_.stageStates[stage];
-        IDirect3DBaseTexture8* bound = BoundTexture(stage);
-        MemoryTexture* texture = dynamic_cast<MemoryTexture*>(bound);
-        if (ts[D3DTSS_COLOROP] == D3DTOP_DISABLE) {
-            break;
-        }
-        if (ext_.activeTexture != nullptr) {
-            ext_.activeTexture(static_cast<GLenum>(GL_TEXTURE0 + stage));
-            ext_.clientActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + stage));
-        }
-        used = static_cast<int>(stage) + 1;
-        if (texture != nullptr) {
-            glEnable(GL_TEXTURE_2D);
-            UploadTexture(texture);
-            const bool mip = ts[D3DTSS_MIPFILTER] != D3DTEXF_NONE && texture->GetLevelCount() > 1;
-            const bool linearMin = ts[D3DTSS_MINFILTER] >= D3DTEXF_LINEAR;
-            const bool linearMip = ts[D3DTSS_MIPFILTER] >= D3DTEXF_LINEAR;
-            GLint minFilter = linearMin ? GL_LINEAR : GL_NEAREST;
-            if (mip) {
-                minFilter =
-                    linearMin ? (linearMip ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST)
-                              : (linearMip ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST);
-            }
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
-                            ts[D3DTSS_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
-            auto wrap = [](uint32_t address) -> GLint {
-                switch (address) {
-                    case D3DTADDRESS_MIRROR:
-                        return GL_MIRRORED_REPEAT;
-                    case D3DTADDRESS_CLAMP:
-                        return GL_CLAMP_TO_EDGE;
-                    case D3DTADDRESS_BORDER:
-                        return GL_CLAMP_TO_BORDER;
-                    default:
-                        return GL_REPEAT;
-                }
-            };
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap(ts[D3DTSS_ADDRESSU]));
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap(ts[D3DTSS_ADDRESSV]));
-        } else {
-            // A stage without a texture reads its texture argument as opaque white.
-            glEnable(GL_TEXTURE_2D);
-            BindWhiteTexture();
-        }
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-        GLfloat factor[4];
-        ColorToFloats(state_.renderStates[D3DRS_TEXTUREFACTOR], factor);
-        glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factor);
-        const uint32_t colorArgs[3] = {ts[D3DTSS_COLORARG1], ts[D3DTSS_COLORARG2],
-                                       ts[D3DTSS_COLORARG0]};
-        const uint32_t alphaArgs[3] = {ts[D3DTSS_ALPHAARG1], ts[D3DTSS_ALPHAARG2],
-                                       ts[D3DTSS_ALPHAARG0]};
-        const uint32_t colorOp = ts[D3DTSS_COLOROP];
-        const uint32_t alphaOp =
-            ts[D3DTSS_ALPHAOP] == D3DTOP_DISABLE ? D3DTOP_SELECTARG2 : ts[D3DTSS_ALPHAOP];
-        const uint32_t colorArgsUsed[3] = {colorArgs[0], colorArgs[1], colorArgs[2]};
-        const uint32_t alphaArgsUsed[3] = {alphaArgs[0], alphaArgs[1], alphaArgs[2]};
-        SetCombine(false, colorOp, colorArgsUsed);
-        SetCombine(true, alphaOp, alphaArgsUsed);
-
-        // Texture coordinates: a set of the vertex, or generated in camera space.
-        const uint32_t index = ts[D3DTSS_TEXCOORDINDEX];
-        const uint32_t generate = index & 0xFFFF0000u;
-        const uint32_t set = index & 0xFFFFu;
-        glDisable(GL_TEXTURE_GEN_S);
-        glDisable(GL_TEXTURE_GEN_T);
-        glDisable(GL_TEXTURE_GEN_R);
-        bool generated = false;
-        if (generate != 0) {
-            const GLint mode = generate == D3DTSS_TCI_CAMERASPACENORMAL     ? GL_NORMAL_MAP
-                               : generate == D3DTSS_TCI_CAMERASPACEPOSITION ? GL_EYE_LINEAR
-                                                                            : GL_REFLECTION_MAP;
-            glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, mode);
-            glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, mode);
-            glTexGeni(GL_R, GL_TEXTURE_GEN_MODE, mode);
-            if (mode == GL_EYE_LINEAR) {
-                static const GLfloat kS[4] = {1, 0, 0, 0};
-                static const GLfloat kT[4] = {0, 1, 0, 0};
-                static const GLfloat kR[4] = {0, 0, 1, 0};
-                glMatrixMode(GL_MODELVIEW);
-                glPushMatrix();
-                glLoadIdentity();
-                glTexGenfv(GL_S, GL_EYE_PLANE, kS);
-                glTexGenfv(GL_T, GL_EYE_PLANE, kT);
-                glTexGenfv(GL_R, GL_EYE_PLANE, kR);
-                glPopMatrix();
-            }
-            glEnable(GL_TEXTURE_GEN_S);
-            glEnable(GL_TEXTURE_GEN_T);
-            glEnable(GL_TEXTURE_GEN_R);
-            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-            generated = true;
-        }
-        glMatrixMode(GL_TEXTURE);
-        const uint32_t flags = ts[D3DTSS_TEXTURETRANSFORMFLAGS] & 0xFF;
-        if (flags == D3DTTFF_DISABLE) {
-            glLoadIdentity();
-        } else {
-            D3DMATRIX m = state_.texture[stage];
-            const int size = generated ? 3 : (set < layout.texSets ? layout.texSize[set] : 2);
-            if (size == 2) {
-                // Two coordinates enter the original as (u, v, 1, 0), OpenGL's as (s, t, 0, 1):
-                // the third row carries the translation.
-                for (int c = 0; c < 4; ++c) {
-                    m.m[3][c] = m.m[2][c];
-                    m.m[2][c] = 0.0f;
-                }
-            }
-            if ((ts[D3DTSS_TEXTURETRANSFORMFLAGS] & D3DTTFF_PROJECTED) == 0) {
-                // Without projection the original ignores the fourth output; OpenGL always
-                // divides by it, so it must stay 1.
-                for (int r = 0; r < 4; ++r) {
-                    m.m[r][3] = r == 3 ? 1.0f : 0.0f;
-                }
-            }
-            glLoadMatrixf(&m.m[0][0]);
-        }
-        glMatrixMode(GL_MODELVIEW);
+void GlDevice::SelectUnit(uint32_t stage) {
+    if (ext_.activeTexture != nullptr && sent_.activeUnit != stage) {
+        ext_.activeTexture(static_cast<GLenum>(GL_TEXTURE0 + stage));
+        sent_.activeUnit = stage;
     }
-    for (int stage = used; stage < stagesInUse_; ++stage) {
-        if (ext_.activeTexture != nullptr) {
-            ext_.activeTexture(static_cast<GLenum>(GL_TEXTURE0 + stage));
-            ext_.clientActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + stage));
-        }
-        glDisable(GL_TEXTURE_2D);
-        glDisable(GL_TEXTURE_GEN_S);
-        glDisable(GL_TEXTURE_GEN_T);
-        glDisable(GL_TEXTURE_GEN_R);
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    }
-    stagesInUse_ = used;
 }
+
+void GlDevice::SelectClientUnit(uint32_t stage) {
+    if (ext_.clientActiveTexture != nullptr && sent_.clientUnit != stage) {
+        ext_.clientActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + stage));
+        sent_.clientUnit = stage;
+    }
+}
+
+// The filters and wrap modes belong to the texture object, so they are kept with its copy.
+void GlDevice::SetSampler(MemoryTexture* texture, const uint32_t* ts) {
+    const bool mip = ts[D3DTSS_MIPFILTER] != D3DTEXF_NONE && texture->GetLevelCount() > 1;
+    const bool linearMin = ts[D3DTSS_MINFILTER] >= D3DTEXF_LINEAR;
+    const bool linearMip = ts[D3DTSS_MIPFILTER] >= D3DTEXF_LINEAR;
+    GLint minFilter = linearMin ? GL_LINEAR : GL_NEAREST;
+    if (mip) {
+        minFilter = linearMin ? (linearMip ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST)
+                              : (linearMip ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST);
+    }
+    const GLint magFilter = ts[D3DTSS_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
+    auto wrap = [](uint32_t address) -> GLint {
+        switch (address) {
+            case D3DTADDRESS_MIRROR:
+                return GL_MIRRORED_REPEAT;
+            case D3DTADDRESS_CLAMP:
+                return GL_CLAMP_TO_EDGE;
+            case D3DTADDRESS_BORDER:
+                return GL_CLAMP_TO_BORDER;
+            default:
+                return GL_REPEAT;
+        }
+    };
+    const GLint wrapS = wrap(ts[D3DTSS_ADDRESSU]);
+    const GLint wrapT = wrap(ts[D3DTSS_ADDRESSV]);
+    const uint64_t key = static_cast<uint64_t>(minFilter & 0xFFFF) |
+                         static_cast<uint64_t>(magFilter & 0xFFFF) << 16 |
+                         static_cast<uint64_t>(wrapS & 0xFFFF) << 32 |
+                         static_cast<uint64_t>(wrapT & 0xFFFF) << 48;
+    MemoryTexture::BackendCopy& copy = texture->Backend();
+    if (copy.sampler == key) {
+        return;
+    }
+    copy.sampler = key;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapS);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapT);
+}
+
+void GlDevice::ApplyCombine(uint32_t stage) {
+    const uint32_t* ts = state_.stageStates[stage];
+    const uint32_t alphaOp =
+        ts[D3DTSS_ALPHAOP] == D3DTOP_DISABLE ? D3DTOP_SELECTARG2 : ts[D3DTSS_ALPHAOP];
+    // args[0] is ARG1, args[1] ARG2, args[2] ARG0.
+    const uint32_t key[9] = {ts[D3DTSS_COLOROP],
+                             ts[D3DTSS_COLORARG1],
+                             ts[D3DTSS_COLORARG2],
+                             ts[D3DTSS_COLORARG0],
+                             alphaOp,
+                             ts[D3DTSS_ALPHAARG1],
+                             ts[D3DTSS_ALPHAARG2],
+                             ts[D3DTSS_ALPHAARG0],
+                             state_.renderStates[D3DRS_TEXTUREFACTOR]};
+    GlSentState::Stage& sent = sent_.stages[stage];
+    if (sent.combineKnown && std::memcmp(sent.combine, key, sizeof key) == 0) {
+        return;
+    }
+    sent.combineKnown = true;
+    std::memcpy(sent.combine, key, sizeof key);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    GLfloat factor[4];
+    ColorToFloats(key[8], factor);
+    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factor);
+    SetCombine(false, key[0], key + 1);
+    SetCombine(true, key[4], key + 5);
+}
+
+// Texture coordinates: a set of the vertex, or generated in camera space.
+void GlDevice::ApplyTexGen(uint32_t stage) {
+    const uint32_t generate = state_.stageStates[stage][D3DTSS_TEXCOORDINDEX] & 0xFFFF0000u;
+    GlSentState::Stage& sent = sent_.stages[stage];
+    if (generate == 0 || sent.texGen != generate) {
+        sent.genS.Set(GL_TEXTURE_GEN_S, false);
+        sent.genT.Set(GL_TEXTURE_GEN_T, false);
+        sent.genR.Set(GL_TEXTURE_GEN_R, false);
+    }
+    if (generate == 0 || sent.texGen == generate) {
+        sent.texGen = generate;
+        return;
+    }
+    sent.texGen = generate;
+    const GLint mode = generate == D3DTSS_TCI_CAMERASPACENORMAL     ? GL_NORMAL_MAP
+                       : generate == D3DTSS_TCI_CAMERASPACEPOSITION ? GL_EYE_LINEAR
+                                                                    : GL_REFLECTION_MAP;
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, mode);
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, mode);
+    glTexGeni(GL_R, GL_TEXTURE_GEN_MODE, mode);
+    if (mode == GL_EYE_LINEAR) {
+        static const GLfloat kS[4] = {1, 0, 0, 0};
+        static const GLfloat kT[4] = {0, 1, 0, 0};
+        static const GLfloat kR[4] = {0, 0, 1, 0};
+        glPushMatrix();
+        glLoadIdentity();
+        glTexGenfv(GL_S, GL_EYE_PLANE, kS);
+        glTexGenfv(GL_T, GL_EYE_PLANE, kT);
+        glTexGenfv(GL_R, GL_EYE_PLANE, kR);
+        glPopMatrix();
+    }
+    sent.genS.Set(GL_TEXTURE_GEN_S, true);
+    sent.genT.Set(GL_TEXTURE_GEN_T, true);
+    sent.genR.Set(GL_TEXTURE_GEN_R, true);
+}
+
+void GlDevice::ApplyTextureMatrix(uint32_t stage, const VertexLayout& layout) {
+    const uint32_t* ts = state_.stageStates[stage];
+    const uint32_t flags = ts[D3DTSS_TEXTURETRANSFORMFLAGS] & 0xFF;
+    D3DMATRIX m(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+    if (flags != D3DTTFF_DISABLE) {
+        m = state_.texture[stage];
+        const uint32_t index = ts[D3DTSS_TEXCOORDINDEX];
+        const uint32_t set = index & 0xFFFFu;
+        const bool generated = (index & 0xFFFF0000u) != 0;
+        const int size = generated ? 3 : (set < layout.texSets ? layout.texSize[set] : 2);
+        if (size == 2) {
+            // Two coordinates enter the original as (u, v, 1, 0), OpenGL's as (s, t, 0, 1):
+            // the third row carries the translation.
+            for (int c = 0; c < 4; ++c) {
+                m.m[3][c] = m.m[2][c];
+                m.m[2][c] = 0.0f;
+            }
+        }
+        if ((ts[D3DTSS_TEXTURETRANSFORMFLAGS] & D3DTTFF_PROJECTED) == 0) {
+            // Without projection the original ignores the fourth output; OpenGL always divides
+            // by it, so it must stay 1.
+            for (int r = 0; r < 4; ++r) {
+                m.m[r][3] = r == 3 ? 1.0f : 0.0f;
+            }
+        }
+    }
+    GlSentState::Stage& sent = sent_.stages[stage];
+    if (sent.matrixKnown && std::memcmp(&sent.matrix, &m, sizeof m) == 0) {
+        return;
+    }
+    sent.matrixKnown = true;
+    sent.matrix = m;
+    glMatrixMode(GL_TEXTURE);
+    glLoadMatrixf(&m.m[0][0]);
+    glMatrixMode(GL_MODELVIEW);
+}
+
+void GlDevice::ApplyStage(uint32_t stage, const VertexLayout& layout) {
+    const uint32_t* ts = state_.stageStates[stage];
+    SelectUnit(stage);
+    GlSentState::Stage& sent = sent_.stages[stage];
+    sent.texture2d.Set(GL_TEXTURE_2D, true);
+    MemoryTexture* texture = dynamic_cast<MemoryTexture*>(BoundTexture(stage));
+    if (texture != nullptr) {
+        UploadTexture(stage, texture);
+        SetSampler(texture, ts);
+    } else {
+        // A stage without a texture reads its texture argument as opaque white.
+        BindWhiteTexture(stage);
+    }
+    ApplyCombine(stage);
+    ApplyTexGen(stage);
+    ApplyTextureMatrix(stage, layout);
+}
+
+void GlDevice::DisableStage(uint32_t stage) {
+    SelectUnit(stage);
+    GlSentState::Stage& sent = sent_.stages[stage];
+    sent.texture2d.Set(GL_TEXTURE_2D, false);
+    sent.genS.Set(GL_TEXTURE_GEN_S, false);
+    sent.genT.Set(GL_TEXTURE_GEN_T, false);
+    sent.genR.Set(GL_TEXTURE_GEN_R, false);
+    sent.texGen = 0;
+}
+
+void GlDevice::ApplyTextures(const VertexLayout& layout) {
+    uint32_t used = 0;
+    while (used < textureUnits_ && state_.stageStates[used][D3DTSS_COLOROP] != D3DTOP_DISABLE) {
+        ApplyStage(used, layout);
+        ++used;
+    }
+    for (uint32_t stage = used; stage < static_cast<uint32_t>(stagesInUse_); ++stage) {
+        DisableStage(stage);
+    }
+    stagesInUse_ = static_cast<int>(used);
+}
+
 }  // namespace gldev
