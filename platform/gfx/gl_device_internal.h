@@ -169,8 +169,13 @@ public:
             if (SDL_GetClosestDisplayMode(0, &wanted, &closest) != nullptr) {
                 SDL_SetWindowDisplayMode(window_->Native(), &closest);
             }
+            int oldWidth = 0;
+            int oldHeight = 0;
+            window_->GetClientSize(&oldWidth, &oldHeight);
             window_->SetClientSize(wanted.w, wanted.h);
             if (FAILED(window_->SetFullscreen(true))) {
+                // This device is never lost, so nothing else would give the window its size back.
+                window_->SetClientSize(oldWidth, oldHeight);
                 return D3DERR_INVALIDCALL;
             }
         } else if (window_->IsFullscreen()) {
