@@ -185,6 +185,14 @@ TEST_F(ShadowVolumeTest, BlendedFramesAndFailures) {
     EXPECT_EQ(none.BuildDirectional(&down), D3DERR_INVALIDCALL);
     gpu_.Setup().Inject("CreateVertexBuffer", {D3DERR_OUTOFVIDEOMEMORY});
     EXPECT_EQ(none.Create(gpu_.Device(), &model), D3DERR_OUTOFVIDEOMEMORY);
+
+    // The model reloaded as collision shapes alone has no mesh to build from.
+    ModelSource shapes;
+    shapes.version = 2;
+    shapes.spheres = {{0, 0, 0, 1}};
+    Load(model, shapes);
+    EXPECT_EQ(volume.BuildDirectional(&down), D3DERR_INVALIDCALL);
+    EXPECT_EQ(volume.GetVertexCount(), 0u);
 }
 
 }  // namespace
