@@ -71,7 +71,7 @@ void BareGlSceneDrawer::Upload(const BareGlScene& scene) {
     }
 }
 
-HRESULT BareGlSceneDrawer::DrawFrame(const BareGlScene& scene) {
+HRESULT BareGlSceneDrawer::DrawFrame(const BareGlScene& scene, bool present) {
     if (device_ == nullptr || scene.textures.empty() || FAILED(GfxMakeCurrent(device_))) {
         return E_FAIL;
     }
@@ -208,5 +208,5 @@ HRESULT BareGlSceneDrawer::DrawFrame(const BareGlScene& scene) {
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    return device_->Present(nullptr, nullptr, nullptr, nullptr);
+    return present ? device_->Present(nullptr, nullptr, nullptr, nullptr) : S_OK;
 }

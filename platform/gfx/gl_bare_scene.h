@@ -43,8 +43,9 @@ public:
 
     // E_FAIL for a device that is not the OpenGL one. width and height are the back buffer's.
     HRESULT Bind(IDirect3DDevice8* device, uint32_t width, uint32_t height);
-    // One frame: clear, meshes, shadow volumes, darkening quad, particles, then present.
-    HRESULT DrawFrame(const BareGlScene& scene);
+    // One frame: clear, meshes, shadow volumes, darkening quad, particles, then present (unless
+    // present is false: the picture then stays in the back buffer to be read).
+    HRESULT DrawFrame(const BareGlScene& scene, bool present = true);
 
 private:
     void Upload(const BareGlScene& scene);

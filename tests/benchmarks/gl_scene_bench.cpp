@@ -6,6 +6,7 @@
 // CPU time per frame (software GL renders on the CPU, in threads of its own).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -204,7 +205,7 @@ public:
     const BareGlScene& Scene() const { return scene_; }
 
     // One frame through the device, as the game's scene pass draws it.
-    void DrawThroughDevice() {
+    void DrawThroughDevice(bool present = true) {
         IDirect3DDevice8* d = screen_->gpu.GetDevice();
         d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF1A1A33u,
                  1.0f, 0);
@@ -213,7 +214,9 @@ public:
         DrawShadows(d);
         DrawParticles(d);
         d->EndScene();
-        d->Present();
+        if (present) {
+            d->Present();
+        }
     }
 
 private:
@@ -321,6 +324,25 @@ void Finish(IDirect3DDevice8* device) {
     GfxReadBackBuffer(device, 0, 0, 1, 1, &pixel);
 }
 
+// Pixels whose colours differ by more than 8 in a channel; every pixel when the sizes differ.
+size_t DifferingPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    if (a.size() != b.size()) {
+        return std::max(a.size(), b.size());
+    }
+    size_t differing = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int ca = static_cast<int>((a[i] >> shift) & 0xFF);
+            const int cb = static_cast<int>((b[i] >> shift) & 0xFF);
+            if (ca - cb > 8 || cb - ca > 8) {
+                ++differing;
+                break;
+            }
+        }
+    }
+    return differing;
+}
+
 double CpuSeconds() {
     return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 }
@@ -342,11 +364,14 @@ void BM_SceneDeviceAgainstBareGl(benchmark::State& state) {
         state.SkipWithError("scene not built");
         return;
     }
-    // One frame of each first: uploads and first-use costs stay out of the figures.
-    bench.DrawThroughDevice();
-    Finish(deviceScreen.gpu.GetDevice());
-    bare.DrawFrame(bench.Scene());
-    Finish(bareScreen.gpu.GetDevice());
+    // One frame of each first: uploads and first-use costs stay out of the figures, and the
+    // two pictures are compared.
+    bench.DrawThroughDevice(false);
+    bare.DrawFrame(bench.Scene(), false);
+    std::vector<uint32_t> viaDevice, viaBare;
+    GfxReadBackBuffer(deviceScreen.gpu.GetDevice(), 0, 0, width, height, &viaDevice);
+    GfxReadBackBuffer(bareScreen.gpu.GetDevice(), 0, 0, width, height, &viaBare);
+    state.counters["differing_pixels"] = static_cast<double>(DifferingPixels(viaDevice, viaBare));
     using Clock = std::chrono::steady_clock;
     double deviceWall = 0, bareWall = 0, deviceCpu = 0, bareCpu = 0;
     for (auto _ : state) {
