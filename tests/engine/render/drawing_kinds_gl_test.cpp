@@ -14,6 +14,7 @@
 #include "engine/render/vertex_formats.h"
 #include "platform/d3dx/d3dx_math.h"
 #include "tests/engine/core/temp_folder.h"
+#include "tests/engine/render/cube_model.h"
 #include "tests/engine/render/render_gl_fixture.h"
 #include "tools/model_writer.h"
 
@@ -93,24 +94,6 @@ protected:
 
 ModelSourceVertex At(float x, float y, float z) {
     return {x, y, z, 0, 0, -1, 0, 0};
-}
-
-// A closed cube of half size 1 about the origin whose faces point outwards.
-ModelSource Cube() {
-    ModelSource m;
-    m.version = 1;
-    m.frames.emplace_back();
-    for (int i = 0; i < 8; ++i) {
-        m.frames[0].push_back(At(i & 1 ? 1.f : -1.f, i & 2 ? 1.f : -1.f, i & 4 ? 1.f : -1.f));
-    }
-    const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                             {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    for (const auto& f : faces) {
-        for (int k : {f[0], f[1], f[2], f[0], f[2], f[3]}) {
-            m.triangles.push_back(static_cast<uint32_t>(k));
-        }
-    }
-    return m;
 }
 
 // A square of half size 1 in z = 0 facing the camera (normals along -z), in two frames: the
@@ -245,7 +228,7 @@ TEST_F(DrawingKindsGlTest, ParticlesAndRibbonsDrawUnlitInTheirColours) {
 // in the stencil by both windings, and a half-black screen quad where the count is not zero.
 TEST_F(DrawingKindsGlTest, StencilShadowDarkensTheWallToHalf) {
     Model cube;
-    Load(&cube, Cube());
+    Load(&cube, CubeModel());
     ShadowVolume volume;
     ASSERT_EQ(volume.Create(device_, &cube), S_OK);
     DrawQuad(-4, -3, 4, 3, 5, 0xFF000000u | kWhite);
