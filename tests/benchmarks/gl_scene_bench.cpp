@@ -347,6 +347,20 @@ double CpuSeconds() {
     return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 }
 
+// Wall and process CPU seconds of the frames timed.
+struct FrameTimes {
+    double wall = 0;
+    double cpu = 0;
+    template <class Frame>
+    void Time(const Frame& frame) {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = CpuSeconds();
+        frame();
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpu += CpuSeconds() - cpuStart;
+    }
+};
+
 void BM_SceneDeviceAgainstBareGl(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     PlatformSetBackend(PlatformBackend::Sdl);
@@ -372,24 +386,30 @@ void BM_SceneDeviceAgainstBareGl(benchmark::State& state) {
     GfxReadBackBuffer(deviceScreen.gpu.GetDevice(), 0, 0, width, height, &viaDevice);
     GfxReadBackBuffer(bareScreen.gpu.GetDevice(), 0, 0, width, height, &viaBare);
     state.counters["differing_pixels"] = static_cast<double>(DifferingPixels(viaDevice, viaBare));
-    using Clock = std::chrono::steady_clock;
-    double deviceWall = 0, bareWall = 0, deviceCpu = 0, bareCpu = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        double c0 = CpuSeconds();
+    // Each frame is timed on its own, the order of the two swapping every iteration so that
+    // neither always runs on the software renderer's freshly woken threads.
+    FrameTimes deviceTimes, bareTimes;
+    const auto deviceFrame = [&] {
         bench.DrawThroughDevice();
         Finish(deviceScreen.gpu.GetDevice());
-        auto t1 = Clock::now();
-        double c1 = CpuSeconds();
+    };
+    const auto bareFrame = [&] {
         bare.DrawFrame(bench.Scene());
         Finish(bareScreen.gpu.GetDevice());
-        auto t2 = Clock::now();
-        double c2 = CpuSeconds();
-        deviceWall += std::chrono::duration<double>(t1 - t0).count();
-        bareWall += std::chrono::duration<double>(t2 - t1).count();
-        deviceCpu += c1 - c0;
-        bareCpu += c2 - c1;
+    };
+    bool deviceFirst = true;
+    for (auto _ : state) {
+        if (deviceFirst) {
+            deviceTimes.Time(deviceFrame);
+            bareTimes.Time(bareFrame);
+        } else {
+            bareTimes.Time(bareFrame);
+            deviceTimes.Time(deviceFrame);
+        }
+        deviceFirst = !deviceFirst;
     }
+    const double deviceWall = deviceTimes.wall, bareWall = bareTimes.wall;
+    const double deviceCpu = deviceTimes.cpu, bareCpu = bareTimes.cpu;
     const double frames = static_cast<double>(state.iterations());
     state.counters["device_fps"] = frames / deviceWall;
     state.counters["bare_fps"] = frames / bareWall;
