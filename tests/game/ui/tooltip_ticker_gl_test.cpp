@@ -28,16 +28,7 @@ protected:
     }
     void TearDown() override { ResetUiTestState(); }
 
-    // The brightest and the darkest pixel of a rectangle.
-    int Brightest(int x0, int y0, int x1, int y1) const {
-        int best = 0;
-        for (int y = y0; y < y1; ++y) {
-            for (int x = x0; x < x1; ++x) {
-                best = std::max(best, UiBrightness(host_.At(x, y)));
-            }
-        }
-        return best;
-    }
+    // The brightest pixel of a rectangle.
     uint32_t BrightestColour(int x0, int y0, int x1, int y1) const {
         uint32_t best = 0;
         for (int y = y0; y < y1; ++y) {
@@ -113,7 +104,8 @@ TEST_F(TooltipTickerGlTest, TextBlockTooltipAndTickerOverGrey) {
     EXPECT_TRUE(ColourWithin(host_.At(left - 8, top + 12), kGrey, 2));
     EXPECT_TRUE(ColourWithin(host_.At(1010, top + 12), kGrey, 2));
     // Its glyphs are bright on the dark box.
-    EXPECT_GT(Brightest(left, top - 4, 1000, top + 24), UiBrightness(kGrey) + 96);
+    EXPECT_GT(UiBrightness(BrightestColour(left, top - 4, 1000, top + 24)),
+              UiBrightness(kGrey) + 96);
 
     // The ticker's glyphs are white; between its lines and right of them the grey stays.
     const uint32_t ink = BrightestColour(0, 16, 300, 16 + 3 * 16);
