@@ -9,6 +9,7 @@
 
 #include "engine/core/proto.h"
 #include "game/scene/emitter_cone.h"
+#include "game/scene/rope_chain.h"
 
 namespace {
 
@@ -134,6 +135,8 @@ PhysicsWorld::PhysicsWorld() {
 }
 
 PhysicsWorld::~PhysicsWorld() {
+    // Before the bodies and the ODE world go.
+    ReleaseChains();
     dJointGroupDestroy(m_contactGroup);
     dJointGroupDestroy(m_jointGroup);
     DeleteObjects(&m_objects);
@@ -170,6 +173,7 @@ void PhysicsWorld::Step(double dt) {
     for (PtrListPos pos = m_objects.GetHeadPosition(); pos != nullptr;) {
         m_objects.GetNextAs<PhysicsObject>(pos)->GuardState();
     }
+    GuardChains();
     for (PtrListPos pos = m_forceFields.GetHeadPosition(); pos != nullptr;) {
         ApplyForceField(m_forceFields.GetNextAs<ForceField>(pos));
     }
@@ -179,6 +183,13 @@ void PhysicsWorld::Step(double dt) {
     dJointGroupEmpty(m_contactGroup);
     for (PtrListPos pos = m_objects.GetHeadPosition(); pos != nullptr;) {
         m_objects.GetNextAs<PhysicsObject>(pos)->PostStep(dt);
+    }
+    GuardChains();
+}
+
+void PhysicsWorld::GuardChains() {
+    for (PtrListPos pos = m_chains.GetHeadPosition(); pos != nullptr;) {
+        m_chains.GetNextAs<RopeChain>(pos)->GuardLinks();
     }
 }
 
@@ -201,7 +212,7 @@ void PhysicsWorld::Solve(double dt) {
 }
 
 void PhysicsWorld::SolveAuto(double dt) {
-    m_islands.Build(m_objects);
+    m_islands.Build(m_objects, m_chains);
     m_nLastRows = m_islands.GetTotalRows();
     if (m_islands.GetExactCost() <= kAutoExactCost) {
         m_nLastIterations = 0;
@@ -310,6 +321,7 @@ void PhysicsWorld::RemoveObject(PhysicsObject* object) {
 }
 
 void PhysicsWorld::Clear() {
+    ReleaseChains();
     DeleteObjects(&m_objects);
     DeleteObjects(&m_retired);
     m_bAnyDynamic = 0;
@@ -439,4 +451,22 @@ void PhysicsWorld::ApplyForceField(const ForceField* field) {
 
 int PhysicsWorld::CallContactHandler(CollisionRecord* record) const {
     return m_pContactHandler != nullptr ? m_pContactHandler(record) : 0;
+}
+
+bool PhysicsWorld::AddChain(RopeChain* chain) {
+    return m_chains.Find(chain) != nullptr || m_chains.AddTail(chain) != nullptr;
+}
+
+void PhysicsWorld::RemoveChain(RopeChain* chain) {
+    PtrListPos pos = m_chains.Find(chain);
+    if (pos != nullptr) {
+        m_chains.RemoveAt(pos);
+    }
+}
+
+void PhysicsWorld::ReleaseChains() {
+    for (PtrListPos pos = m_chains.GetHeadPosition(); pos != nullptr;) {
+        m_chains.GetNextAs<RopeChain>(pos)->ReleaseForWorld();
+    }
+    m_chains.RemoveAll();
 }
