@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -537,7 +538,12 @@ TEST_F(LabArchiveTest, RefusalsAreLogged) {
     EXPECT_EQ(m_Archive.Save("../escape", nullptr, 0, kKey), 0u);
     uint8_t* out = nullptr;
     const uint8_t no_end[] = {0x04, 0x10};
-    EXPECT_EQ(LzwCodec().Decompress(out, no_end, sizeof no_end), 0u);
+    EXPECT_EQ(LzwCodec().Decompress(out, no_end, sizeof no_end, 100), 0u);
+    uint8_t* packed = nullptr;
+    const uint32_t packedLength =
+        LzwCodec().Compress(packed, reinterpret_cast<const uint8_t*>("aaaaaaaa"), 8);
+    EXPECT_EQ(LzwCodec().Decompress(out, packed, packedLength, 7), 0u);
+    std::free(packed);
     char byte = 0;
     m_Archive.GetRecord(0)->SetCursor(0);
     EXPECT_EQ(m_Archive.GetRecord(0)->ReadBytes(&byte, 1000), 0u);
@@ -546,6 +552,7 @@ TEST_F(LabArchiveTest, RefusalsAreLogged) {
     for (const char* line :
          {"LabArchive::Load - ERROR: '", "LabArchive - ERROR: refused laboratory name '../escape'",
           "LzwCodec::Decompress - ERROR: stream ends without end code",
+          "LzwCodec::Decompress - ERROR: unpacks to more than 7 bytes",
           "ExperimentRecord::ReadBytes - ERROR: 1000 bytes at 0 pass the end (300) of 'Domino "
           "run'"}) {
         EXPECT_NE(logged.find(line), std::string::npos) << line;
