@@ -277,18 +277,24 @@ TEST_F(ValueScriptTest, FailedSaveKeepsTheOldFile) {
     EXPECT_EQ(vs.Save(dir_.Path("no/such/folder.vsc").c_str()), E_FAIL);
 }
 
-TEST_F(ValueScriptTest, SaveIntoReadOnlyFolderFails) {
+// Makes its input in its own folder: it also runs as an unprivileged user, who may not be able
+// to read the source tree.
+TEST(ValueScriptReadOnly, SaveIntoReadOnlyFolderFails) {
     if (RunningAsSuperuser()) {
         GTEST_SKIP() << "permission bits do not bind the superuser";
     }
-    const std::string before = ReadBytes(path_);
+    TempFolder dir;
+    ASSERT_TRUE(dir.Ok());
+    const std::string path = dir.Path("system.vsc");
+    const std::string before = kHeader + "[System]\r\nWidth = 640\r\n\r\n";
+    WriteBytes(path, before);
     ValueScript vs;
-    ASSERT_EQ(vs.Load(Path(), "System"), S_OK);
+    ASSERT_EQ(vs.Load(path.c_str(), "System"), S_OK);
     vs.SetFloat("Width", 1.0f);
     std::filesystem::permissions(
-        dir_.Root(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    EXPECT_EQ(vs.Save(Path()), E_FAIL);
-    EXPECT_EQ(ReadBytes(path_), before);
+        dir.Root(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    EXPECT_EQ(vs.Save(path.c_str()), E_FAIL);
+    EXPECT_EQ(ReadBytes(path), before);
 }
 
 TEST_F(ValueScriptTest, DamagedFilesAndRefusedKeysAreLogged) {
