@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "engine/core/c_number.h"
 #include "engine/core/proto.h"
@@ -146,8 +147,16 @@ bool M3DOMScripter::AddScriptMOs(ObjectTreeNode* current, const char* begin, con
     // The outermost call knows where the text ends; nested calls read inside it.
     const char* const outerEnd = m_pTextEnd;
     if (outerEnd == nullptr) {
+        m_pTextBegin = begin;
+        const uint32_t tooDeep = FirstTooDeepLine(begin, end);
+        if (tooDeep != 0) {
+            Note("M3DOMScripter::AddScriptMOs - ERROR: blocks nested deeper than %u at line %u!",
+                 kMaxScriptDepth, tooDeep);
+            return false;
+        }
         m_pTextEnd = end;
         m_nNodesLeft = kMaxNodesPerRead;
+        m_nDepth = 0;
     }
     const bool finished = ReadItems(current, begin, end, create);
     m_pTextEnd = outerEnd;
@@ -172,6 +181,12 @@ bool M3DOMScripter::ReadItems(ObjectTreeNode* current, const char* begin, const 
         const char* const afterFirst = cursor;
         const char* const secondStart = ReadToken(second, sizeof(second), cursor, end);
         if (secondStart != nullptr && Is(second, "{")) {
+            if (m_nDepth >= kMaxScriptDepth) {
+                Note(
+                    "M3DOMScripter::AddScriptMOs - ERROR: blocks nested deeper than %u at line %u!",
+                    kMaxScriptDepth, LineOf(secondStart));
+                return false;
+            }
             ScriptRange range;
             FindBlock(secondStart, end, range);
             ObjectTreeNode* blockNode = nullptr;
@@ -183,7 +198,10 @@ bool M3DOMScripter::ReadItems(ObjectTreeNode* current, const char* begin, const 
                 ++blockIndex;
                 read = blockNode != nullptr;
             }
-            if (read && !AddScriptMOs(blockNode, range.begin, range.end, create)) {
+            ++m_nDepth;
+            read = !read || AddScriptMOs(blockNode, range.begin, range.end, create);
+            --m_nDepth;
+            if (!read) {
                 return false;
             }
             cursor = range.end;
@@ -612,7 +630,7 @@ void M3DOMScripter::SetModel(Object3D* object, const char* name) const {
 }
 
 bool M3DOMScripter::WriteMOs(const ObjectTreeNode* node, char*& text, uint32_t depth) {
-    if (node == nullptr) {
+    if (node == nullptr || depth >= kMaxScriptDepth) {
         return false;
     }
     const uint32_t inner = depth + 1;
@@ -660,6 +678,45 @@ bool M3DOMScripter::WriteMOs(const ObjectTreeNode* node, char*& text, uint32_t d
         ok = WriteMOs(node->GetChildren()->GetNextAs<ObjectTreeNode>(pos), text, inner);
     }
     return ok && AppendLine(text, "}", depth);
+}
+
+uint32_t M3DOMScripter::FirstTooDeepLine(const char* begin, const char* end) const {
+    char token[kTokenSize];
+    std::vector<uint8_t> objectBlocks;  // per open block: 1 when it is a "3DO name" block
+    uint32_t nodeDepth = 0;
+    uint32_t line = 1;
+    const char* counted = begin;
+    bool after3DO[2] = {false, false};  // the token before, and the one before that, was "3DO"
+    for (const char* cursor = begin;;) {
+        const char* const start = NextToken(token, sizeof(token), cursor, end, nullptr, 0);
+        if (start == nullptr || start >= end) {
+            return 0;
+        }
+        if (Is(token, "{")) {
+            const bool object = after3DO[1];
+            nodeDepth += object ? 0 : 1;
+            if (nodeDepth > kMaxScriptDepth) {
+                for (; counted < start; ++counted) {
+                    line += *counted == '\n';
+                }
+                return line;
+            }
+            objectBlocks.push_back(object ? 1 : 0);
+        } else if (Is(token, "}") && !objectBlocks.empty()) {
+            nodeDepth -= objectBlocks.back() != 0 ? 0 : 1;
+            objectBlocks.pop_back();
+        }
+        after3DO[1] = after3DO[0];
+        after3DO[0] = Is(token, "3DO");
+    }
+}
+
+uint32_t M3DOMScripter::LineOf(const char* at) const {
+    uint32_t line = 1;
+    for (const char* c = m_pTextBegin; c != nullptr && c < at; ++c) {
+        line += *c == '\n';
+    }
+    return line;
 }
 
 ObjectTree* M3DOMScripter::LiveTree() const {
