@@ -375,7 +375,9 @@ void ValueScript::ParseBody(const char* text, uint32_t bodyBegin, uint32_t bodyE
         }
         Span value;
         uint8_t quoted = 0;
-        const void* open = std::memchr(line, '"', n);
+        // The value's quote comes after the key, so that a key holding a quote reads back.
+        const uint32_t afterKey = key.begin + key.length;
+        const void* open = std::memchr(line + afterKey, '"', n - afterKey);
         if (open != nullptr) {
             const uint32_t begin = static_cast<uint32_t>(static_cast<const char*>(open) - line) + 1;
             const void* close = std::memchr(line + begin, '"', n - begin);
@@ -394,6 +396,9 @@ void ValueScript::ParseBody(const char* text, uint32_t bodyBegin, uint32_t bodyE
         const std::unique_ptr<char[]> valueText = CopyBytes(line + value.begin, value.length);
         if (!keyText || !valueText) {
             return;
+        }
+        if (keyText[0] == '\0') {
+            continue;  // a key of NUL bytes reads as no key, and could not be written back
         }
         AddEntry(keyText.get(), valueText.get(), NumberOf(valueText.get()), quoted);
     }
@@ -477,11 +482,16 @@ HRESULT ValueScript::Save(const char* path) {
     const SectionExtent extent = FindSection(text.data.get(), text.size, header);
     const uint32_t cut = extent.found ? extent.header : text.size;
     const uint32_t resume = extent.found ? extent.bodyEnd : text.size;
-    const CMirnString block = BuildBlock(header, m_entries);
+    CMirnString block = BuildBlock(header, m_entries);
+    // A section added behind a last line without its line break would start in that line, where
+    // an "=" before it makes it part of a value.
+    const uint32_t bodyLength = block.GetLength() - header.GetLength();
+    if (!extent.found && cut > 0 && text.data[cut - 1] != '\n' && text.data[cut - 1] != '\r') {
+        block.Insert(0, "\r\n");
+    }
 
     // A plain file is known by its header line: one that would lose it (an empty file, or one
     // whose header stood in this very section) gets it back at its start, or it would not load.
-    FileBytes lead;
     const bool keepsHeader = script.scrambled || Contains(text, 0, cut, kValueScriptHeader) ||
                              Contains(text, resume, text.size, kValueScriptHeader) ||
                              std::strstr(block.GetText(), kValueScriptHeader) != nullptr;
@@ -492,7 +502,7 @@ HRESULT ValueScript::Save(const char* path) {
         EngineLog().Log(kLogError, "ValueScript - ERROR: could not write \"%s\"", path);
         return E_FAIL;
     }
-    m_nSectionLength = block.GetLength() - header.GetLength();
+    m_nSectionLength = bodyLength;
     return S_OK;
 }
 

@@ -27,11 +27,6 @@ bool ImageFileSize(const uint8_t* data, size_t size, uint32_t* width, uint32_t* 
     return true;
 }
 
-bool IsTgaFile(const uint8_t* data, size_t size) {
-    uint32_t width = 0, height = 0;
-    return ImageFileSize(data, size, &width, &height);
-}
-
 bool DecodeImageFile(const uint8_t* data, size_t size, uint32_t maxSide, DecodedImage* image,
                      const char** why) {
     *why = "";

@@ -349,6 +349,8 @@ TEST_F(TextureFileTest, RefusesOversizedAndForeignFilesFromTheirHeaders) {
         {"huge.ppm", "P6\n4294967297 1\n255\n" + std::string(64, '\0'), "damaged PPM header"},
         {"huge2.ppm", "P6\n99999 99999\n255\n" + std::string(64, '\0'), "larger"},
         {"cut.ppm", "P6\n4 2", "damaged PPM header"},
+        {"tables.jpg", std::string("\xFF\xD8\xFF\xC4\x00\x13\x00", 7) + std::string(16, '\x20'),
+         "damaged JPEG tables"},  // 512 codes in one table: the library would write past it
         {"grey.pgm", "P5\n1 1\n255\n\x7F", "not an image format"},
         {"anim.gif", std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14), "not an image format"},
     };
