@@ -390,3 +390,11 @@ TEST_F(ValueScriptTest, SectionScanIsLinearOnRunsOfBrackets) {
         delete static_cast<ValueScript*>(all.RemoveTail());
     }
 }
+
+TEST_F(ValueScriptTest, ABracketInAValueIsNoSectionHeader) {
+    // The fixture's [Other] holds Label = "a [b] c": no section "b" stands there.
+    ValueScript vs;
+    ASSERT_EQ(vs.Load(Path(), "b"), S_OK);
+    EXPECT_EQ(vs.GetEntries().GetCount(), 0u);
+    EXPECT_EQ(vs.GetSectionLength(), 0u);
+}
