@@ -9,6 +9,7 @@
 
 #include "engine/core/proto.h"
 #include "game/scene/emitter_cone.h"
+#include "game/scene/rope_chain.h"
 
 namespace {
 
@@ -134,6 +135,8 @@ PhysicsWorld::PhysicsWorld() {
 }
 
 PhysicsWorld::~PhysicsWorld() {
+    // Before the bodies and the ODE world go.
+    ReleaseChains();
     dJointGroupDestroy(m_contactGroup);
     dJointGroupDestroy(m_jointGroup);
     DeleteObjects(&m_objects);
@@ -310,6 +313,7 @@ void PhysicsWorld::RemoveObject(PhysicsObject* object) {
 }
 
 void PhysicsWorld::Clear() {
+    ReleaseChains();
     DeleteObjects(&m_objects);
     DeleteObjects(&m_retired);
     m_bAnyDynamic = 0;
@@ -439,4 +443,22 @@ void PhysicsWorld::ApplyForceField(const ForceField* field) {
 
 int PhysicsWorld::CallContactHandler(CollisionRecord* record) const {
     return m_pContactHandler != nullptr ? m_pContactHandler(record) : 0;
+}
+
+bool PhysicsWorld::AddChain(RopeChain* chain) {
+    return m_chains.Find(chain) != nullptr || m_chains.AddTail(chain) != nullptr;
+}
+
+void PhysicsWorld::RemoveChain(RopeChain* chain) {
+    PtrListPos pos = m_chains.Find(chain);
+    if (pos != nullptr) {
+        m_chains.RemoveAt(pos);
+    }
+}
+
+void PhysicsWorld::ReleaseChains() {
+    for (PtrListPos pos = m_chains.GetHeadPosition(); pos != nullptr;) {
+        m_chains.GetNextAs<RopeChain>(pos)->ReleaseForWorld();
+    }
+    m_chains.RemoveAll();
 }

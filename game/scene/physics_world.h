@@ -10,6 +10,7 @@
 #include "platform/d3dx/d3dx_types.h"
 
 class EmitterCone;
+class RopeChain;
 
 // What the contact handler sees of one touching pair during a step. Object A always has a body.
 struct CollisionRecord {
@@ -88,7 +89,8 @@ public:
     // Strips a listed object of its shapes and body; the record stays valid and inert until
     // Clear or the world's end. An object that is not listed is left alone.
     void RemoveObject(PhysicsObject* object);
-    // Deletes every object (also the removed ones), force field and axle; resets the seed.
+    // Releases every rope chain built in the world (see RopeChain), then deletes every object
+    // (also the removed ones), force field and axle; resets the seed.
     void Clear();
     void RecomputeAnyDynamic();
     int32_t HasDynamic() const { return m_bAnyDynamic; }
@@ -108,6 +110,13 @@ public:
     // A strength that is not finite is refused (log line).
     void SetForceFieldStrength(const EmitterCone* shape, float strength);
     void ApplyForceField(const ForceField* field);
+
+    // The rope chains built in the world (not owned): RopeChain::Build lists its chain, the
+    // chain's release unlists it; Clear and the world's end release every one. AddChain is false
+    // when memory runs out.
+    bool AddChain(RopeChain* chain);
+    void RemoveChain(RopeChain* chain);
+    const PtrList& GetChains() const { return m_chains; }
 
     void SetContactHandler(ContactHandler handler) { m_pContactHandler = handler; }
     int CallContactHandler(CollisionRecord* record) const;
@@ -133,6 +142,7 @@ private:
     void Collide(dGeomID g1, dGeomID g2);
     void DeleteObjects(PtrList* list);
     void DeleteForceFields();
+    void ReleaseChains();
 
     dWorldID m_world = nullptr;
     dSpaceID m_space = nullptr;
@@ -148,4 +158,5 @@ private:
     PhysicsIslands m_islands;
     uint32_t m_nLastRows = 0;
     uint32_t m_nLastIterations = 0;
+    PtrList m_chains{4};  // RopeChain*, not owned
 };
