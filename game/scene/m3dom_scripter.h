@@ -5,6 +5,7 @@
 
 #include "engine/core/script_reader.h"
 
+class GrowingText;
 class Object3D;
 class ObjectTree;
 class ObjectTreeNode;
@@ -80,6 +81,8 @@ private:
     // The line of the text being read that at lies on, counted from 1; 0 outside a reading.
     uint32_t LineOf(const char* at) const;
 
+    // WriteMOs's work, into one growing text.
+    static bool WriteNode(const ObjectTreeNode* node, GrowingText& text, uint32_t depth);
     bool ReadItems(ObjectTreeNode* current, const char* begin, const char* end, int32_t create);
     ObjectTreeNode* FindOrMakeNode(ObjectTreeNode* current, const char* name, int32_t create,
                                    int32_t blockIndex);
