@@ -397,8 +397,10 @@ void ValueScript::ParseBody(const char* text, uint32_t bodyBegin, uint32_t bodyE
         if (!keyText || !valueText) {
             return;
         }
-        if (keyText[0] == '\0') {
-            continue;  // a key of NUL bytes reads as no key, and could not be written back
+        // A key of NUL bytes reads as no key, and one holding "[" (behind an "=" in its
+        // section's header line) would start a section where it is written back.
+        if (keyText[0] == '\0' || std::strchr(keyText.get(), '[') != nullptr) {
+            continue;
         }
         AddEntry(keyText.get(), valueText.get(), NumberOf(valueText.get()), quoted);
     }
@@ -445,8 +447,11 @@ HRESULT ValueScript::ParseAll(const char* text, uint32_t n, PtrList& list) {
             break;
         }
         const std::string_view name(text + at + 1, close - at - 1);
-        if (name.size() > kMaxSectionName) {
-            continue;  // no name of ours; and copying every such name would take quadratic time
+        // No name of ours: too long (copying every such name would take quadratic time), or
+        // holding a line break or a NUL byte, which no lookup by name could find again.
+        if (name.size() > kMaxSectionName ||
+            name.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
+            continue;
         }
         auto [first, isNew] = firstOfName.try_emplace(name);
         if (isNew) {

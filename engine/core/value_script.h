@@ -77,7 +77,8 @@ public:
     // LoadAll on a text already read: one new, parsed object per section start, appended.
     static HRESULT ParseAll(const char* text, uint32_t length, PtrList& list);
 
-    // Longer "[...]" runs are no section of ours and are passed over by ParseAll.
+    // Longer "[...]" runs, and names holding a line break or a NUL byte, are no section of ours
+    // and are passed over by ParseAll.
     static constexpr uint32_t kMaxSectionName = 256;
 
 private:

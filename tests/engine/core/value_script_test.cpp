@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/keys.h"
 #include "engine/core/proto.h"
@@ -397,4 +398,24 @@ TEST_F(ValueScriptTest, ABracketInAValueIsNoSectionHeader) {
     ASSERT_EQ(vs.Load(Path(), "b"), S_OK);
     EXPECT_EQ(vs.GetEntries().GetCount(), 0u);
     EXPECT_EQ(vs.GetSectionLength(), 0u);
+}
+
+// What a save could not give back is not read: a key holding "[" (behind an "=" in its section's
+// header line), a key of NUL bytes, a section name holding a line break or a NUL byte.
+TEST(ValueScriptParse, EntriesAndSectionsThatCouldNotBeWrittenBackAreNotRead) {
+    const std::string text = kHeader + "[A=b] [N] = 1\r\nK = 2\r\n" +
+                             std::string("\0x = 3\r\n", 8) + "[two\r\nlines]\r\nL = 4\r\n" +
+                             std::string("[n\0l]\r\nM = 5\r\n", 13);
+    PtrList all(1);
+    ASSERT_EQ(ValueScript::ParseAll(text.data(), static_cast<uint32_t>(text.size()), all), S_OK);
+    ASSERT_EQ(all.GetCount(), 1u);
+    ValueScript* section = PtrList::GetAtAs<ValueScript>(all.GetHeadPosition());
+    EXPECT_STREQ(section->GetName().GetText(), "A=b");
+    std::vector<std::string> keys;
+    for (PtrListPos e = section->GetEntries().GetHeadPosition(); e != nullptr;) {
+        keys.push_back(section->GetEntries().GetNextAs<ValueEntry>(e)->strKey.GetText());
+    }
+    // The passed-over headers still end the section before them.
+    EXPECT_EQ(keys, std::vector<std::string>{"K"});
+    delete section;
 }
