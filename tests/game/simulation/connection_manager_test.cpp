@@ -232,6 +232,21 @@ TEST_F(ConnectionTest, StoppedRopeIsStraightFromItsFromTag) {
     EXPECT_EQ(rope->points.GetCount(), 2u);
 }
 
+TEST_F(ConnectionTest, RunningRopeFollowsItsChainFromTheToTag) {
+    Connection* rope = Connect("Rope01");
+    ASSERT_NE(rope, nullptr);
+    ASSERT_TRUE(
+        rope->chain->Build(lab.game->m_pPhysics.get(), {2, 0, 0}, {0, 0, 0}, nullptr, nullptr, 4));
+    Manager().UpdateAll(1);
+    Manager().Simulate(0.01, 1);
+    const PointList& points = rope->points;
+    ASSERT_GT(points.GetCount(), 2u);
+    EXPECT_GT(points.GetPoint(0).x, 1.5f);
+    EXPECT_LT(points.GetPoint(points.GetCount() - 1).x, 0.5f);
+    EXPECT_EQ(points.GetPoint(0).z, 0.0f);
+    // The controller's end releases the chain before the physics world goes.
+}
+
 TEST_F(ConnectionTest, ConnectTagsRefusals) {
     Tag* bolt = Lab::TagOf(a, "Bolt01");
     EXPECT_EQ(lab.Level().ConnectTags(bolt, Lab::TagOf(b, "Power01"), nullptr), nullptr);
