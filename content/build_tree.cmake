@@ -10,6 +10,14 @@ foreach(var SOURCE TOOLS TREE)
   endif()
 endforeach()
 
+# The DejaVu fonts of Debian's fonts-dejavu-core, unless given.
+if(NOT DEFINED FONTS)
+  set(FONTS /usr/share/fonts/truetype/dejavu)
+endif()
+if(NOT DEFINED FONT_LICENCE)
+  set(FONT_LICENCE /usr/share/doc/fonts-dejavu-core/copyright)
+endif()
+
 function(run)
   execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${TREE} RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
@@ -18,6 +26,14 @@ function(run)
   endif()
 endfunction()
 
-file(MAKE_DIRECTORY ${TREE}/data/labs)
+file(MAKE_DIRECTORY ${TREE}/data/labs ${TREE}/data/fonts)
 # Text files: value scripts, object scripts, the shader script, the string table.
 run(${TOOLS}/datatext ${SOURCE} ${TREE})
+# Models and the game's graphics script with their entries.
+run(${TOOLS}/modelgen ${SOURCE} ${TREE})
+# Textures from their recipes, lettered with the DejaVu fonts.
+run(${TOOLS}/texgen ${SOURCE}/textures/textures.txt ${FONTS} ${TREE})
+# The menu font from DejaVu Sans, with the font's licence beside it.
+run(${TOOLS}/fontbuild ${FONTS}/DejaVuSans.ttf 40 512 ${TREE}/data/fonts/menu.png
+    ${TREE}/data/fonts/menu.fnt)
+configure_file(${FONT_LICENCE} ${TREE}/data/fonts/DejaVu-licence.txt COPYONLY)

@@ -41,7 +41,7 @@ std::map<std::string, std::string> Files(const std::string& folder) {
     return files;
 }
 
-TEST(DataTree, ObjectScriptsReadWithEveryShaderFound) {
+TEST(DataTree, ObjectScriptsReadWithEveryModelAndShaderFound) {
     const fs::path scripts = fs::path(kBuild) / "scripts/elements";
     ASSERT_TRUE(fs::is_directory(scripts));
     int count = 0;
@@ -52,7 +52,7 @@ TEST(DataTree, ObjectScriptsReadWithEveryShaderFound) {
         ++count;
         const std::string relative = "scripts/elements/" + entry.path().filename().string();
         EXPECT_EQ(RunIn(kBuild, "'" + kBuild +
-                                    "/tools/objscript' --shaders "
+                                    "/tools/objscript' --gfx scripts/gfx/gfx.vsc --shaders "
                                     "scripts/shaders/shaders.shd '" +
                                     relative + "'"),
                   0)
