@@ -37,3 +37,10 @@ run(${TOOLS}/texgen ${SOURCE}/textures/textures.txt ${FONTS} ${TREE})
 run(${TOOLS}/fontbuild ${FONTS}/DejaVuSans.ttf 40 512 ${TREE}/data/fonts/menu.png
     ${TREE}/data/fonts/menu.fnt)
 configure_file(${FONT_LICENCE} ${TREE}/data/fonts/DejaVu-licence.txt COPYONLY)
+# Sound effects and the sound script.
+run(${TOOLS}/soundgen ${SOURCE}/sounds/sounds.txt ${TREE})
+# The theme music.
+file(MAKE_DIRECTORY ${TREE}/data/music)
+run(${TOOLS}/musicgen ${SOURCE}/music/theme.txt ${TREE}/data/music/theme.ogg)
+# The professor's speech clips, spoken by espeak-ng.
+run(${TOOLS}/speechgen ${SOURCE}/speech/lines.txt ${TREE})
