@@ -1,6 +1,7 @@
 // The rules on what the scripts name: resource files, models, shaders, the scene's nodes, their
 // kinds, bodies and tags.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -161,10 +162,24 @@ void CheckShaderTextures(DataLint& lint) {
     }
 }
 
-// The speech clip folders.
-const char* const kSpeechFolders[] = {
-    "level_start", "simulation_start", "simulation_stop", "result_00", "result_01", "result_02",
-    "result_03",   "result_04",        "advancement",     "menu",      "idle",      nullptr};
+// The clip numbers the game asks for in each speech folder (first, last, step); a result
+// folder needs at least its first clip, since its count divides.
+const struct {
+    const char* folder;
+    int first, last, step;
+} kSpeechFolders[] = {
+    {"level_start", 0, 8, 1},
+    {"simulation_start", 0, 7, 1},
+    {"simulation_stop", 0, 5, 1},
+    {"result_00", 0, 0, 1},
+    {"result_01", 0, 0, 1},
+    {"result_02", 0, 0, 1},
+    {"result_03", 0, 0, 1},
+    {"result_04", 0, 0, 1},
+    {"advancement", 0, 3, 1},
+    {"menu", 0, 5, 1},
+    {"idle", 0, 8, 2},
+};
 
 }  // namespace
 
@@ -179,11 +194,12 @@ void ScriptFiles(DataLint& lint) {
     if (lint.Read("data/music/theme.ogg", &bytes) && !IsVorbis(bytes)) {
         lint.Report("data/music/theme.ogg is no Ogg Vorbis file");
     }
-    for (const char* const* folder = kSpeechFolders; *folder != nullptr; ++folder) {
-        for (const std::string& clip :
-             lint.FilesBelow(std::string("data/sounds/") + *folder, ".ogg")) {
+    for (const auto& speech : kSpeechFolders) {
+        for (int n = speech.first; n <= speech.last; n += speech.step) {
+            char clip[96];
+            std::snprintf(clip, sizeof(clip), "data/sounds/%s/%02d.ogg", speech.folder, n);
             if (!lint.Read(clip, &bytes) || !IsVorbis(bytes)) {
-                lint.Report(clip + " is no Ogg Vorbis file");
+                lint.Report(std::string(clip) + " is missing or is no Ogg Vorbis file");
             }
         }
     }
