@@ -1,6 +1,7 @@
 #include "game/scene/m3dom_scripter.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -147,11 +148,13 @@ bool M3DOMScripter::AddScriptMOs(ObjectTreeNode* current, const char* begin, con
     const char* const outerEnd = m_pTextEnd;
     if (outerEnd == nullptr) {
         m_pTextEnd = end;
+        m_pTextBegin = begin;
         m_nNodesLeft = kMaxNodesPerRead;
     }
     const bool finished = ReadItems(current, begin, end, create);
     m_pTextEnd = outerEnd;
     if (outerEnd == nullptr) {
+        m_pTextBegin = nullptr;
         // A templates block left open (or cut short by the quit) ends with its text.
         m_bTemplates = 0;
     }
@@ -292,16 +295,43 @@ bool M3DOMScripter::ReadInt(int32_t& value, const char*& cursor, const char* end
 
 bool M3DOMScripter::ReadFloat(float& value, const char*& cursor, const char* end) const {
     char token[kTokenSize];
-    if (ReadToken(token, sizeof(token), cursor, end) == nullptr) {
+    const char* const start = ReadToken(token, sizeof(token), cursor, end);
+    if (start == nullptr) {
         return false;
     }
-    value = CParseFloat(token);
+    const float read = CParseFloat(token);
+    if (!std::isfinite(read)) {
+        // Such a number would reach the physics world as a position or a force.
+        ++m_nRefusedNumbers;
+        Note("M3DOMScripter - ERROR: line %u: number \"%s\" is not finite, refused", LineOf(start),
+             token);
+        return true;
+    }
+    value = read;
     return true;
 }
 
 bool M3DOMScripter::ReadVector3(D3DXVECTOR3& v, const char*& cursor, const char* end) const {
-    return ReadFloat(v.x, cursor, end) && ReadFloat(v.y, cursor, end) &&
-           ReadFloat(v.z, cursor, end);
+    const uint32_t refused = m_nRefusedNumbers;
+    D3DXVECTOR3 read = v;
+    // A vector cut short keeps what it read.
+    const bool complete = ReadFloat(read.x, cursor, end) && ReadFloat(read.y, cursor, end) &&
+                          ReadFloat(read.z, cursor, end);
+    if (m_nRefusedNumbers == refused) {
+        v = read;
+    }
+    return complete;
+}
+
+uint32_t M3DOMScripter::LineOf(const char* at) const {
+    if (m_pTextBegin == nullptr || at < m_pTextBegin) {
+        return 0;
+    }
+    uint32_t line = 1;
+    for (const char* c = m_pTextBegin; c < at; ++c) {
+        line += *c == '\n' ? 1u : 0u;
+    }
+    return line;
 }
 
 void M3DOMScripter::ReadStatement(ObjectTreeNode* node, const char* keyword, const char*& cursor,

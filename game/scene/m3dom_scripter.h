@@ -64,8 +64,14 @@ private:
     // beyond end. Null, cursor unchanged, when none is left.
     const char* ReadToken(char* token, size_t size, const char*& cursor, const char* end) const;
     bool ReadInt(int32_t& value, const char*& cursor, const char* end) const;
+    // A number into value; false when no token is left. One that is not finite ("inf", "nan",
+    // or beyond the float range) is refused with a log line naming its line: the token is
+    // used up and value kept. A vector with a refused number is kept whole; one cut short keeps
+    // the numbers it read.
     bool ReadFloat(float& value, const char*& cursor, const char* end) const;
     bool ReadVector3(D3DXVECTOR3& v, const char*& cursor, const char* end) const;
+    // The line of the text being read that at lies on, counted from 1; 0 outside a reading.
+    uint32_t LineOf(const char* at) const;
 
     bool ReadItems(ObjectTreeNode* current, const char* begin, const char* end, int32_t create);
     ObjectTreeNode* FindOrMakeNode(ObjectTreeNode* current, const char* name, int32_t create,
@@ -100,4 +106,7 @@ private:
     uint32_t m_nNodesLeft = 0;
     // End of the whole text being read: a range's last token is told by the separator behind it.
     const char* m_pTextEnd = nullptr;
+    // Start of the whole text being read, for the line numbers of log lines.
+    const char* m_pTextBegin = nullptr;
+    mutable uint32_t m_nRefusedNumbers = 0;
 };

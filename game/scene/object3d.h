@@ -155,6 +155,22 @@ public:
     // 1 when a collision shape under the world matrix lies inside the volume.
     int32_t HitTestModel(const ClipPlaneSet* volume) const;
 
+    // Drawing (game/scene/object_drawing.cpp), through the device object given at construction:
+    // its world matrix stack and render states end as they began, and a failing draw or shader
+    // pass does not stop the rest. The time (seconds) drives the shader's animated states.
+    //
+    // The object as the scene shows it; always 1. A model object gets its world matrix, no depth
+    // test while depthTest is 0, lighting off without a shader or else each shader pass in
+    // order, and frame a, or frames a and b blended, with clockwise faces culled while mirrored
+    // (a negative absolute x scale or own y scale). A billboard is drawn only with a shader, at
+    // the absolute position facing the device's camera, without depth writes and with clockwise
+    // faces culled for a negative width. An object whose model did not load draws nothing.
+    int32_t RenderFull(double time);
+    // The short form for the game's own views: the shader's passes only, frame 0 when the blend
+    // is exactly 0 and frames a and b blended otherwise. 1 when drawn; 0 and nothing sent for an
+    // inactive object, a billboard, and an object without shader or loaded model.
+    int32_t Render(double time);
+
     // Appends the object's block of an object script ("3DO name" with POSREL, ROT, SCAL and ID
     // when they differ from their defaults). False when memory runs out.
     bool Write(char*& text, uint32_t depth) const;
@@ -205,8 +221,8 @@ private:
     ObjectTreeNode* owner_;
 };
 
-// Every object of one object tree: rebuilds their world matrices and tags, picks and tests for
-// overlap. Owns the objects in its list.
+// Every object of one object tree: rebuilds their world matrices and tags, picks, tests for
+// overlap, and draws them by render layer with their shadows. Owns the objects in its list.
 class Object3DManager {
 public:
     Object3DManager(GfxHandler* models, ShaderLibrary* shaders, Mirn3D* device,
@@ -238,6 +254,20 @@ public:
     // 1 when the models of both objects overlap; 0 when either has no model or its VALUE is the
     // excluded class or kNeverOverlaps.
     static int32_t Intersects(const Object3D* a, const Object3D* b, float excludedClass);
+
+    // Drawing (game/scene/object_drawing.cpp), through the manager's device object.
+    // Every active object of the layer, in list order, each adding 1 to drawnCount (the caller
+    // resets it). Layer 0 then draws each layer in use from 1 up to 9 the same way; layers of 10
+    // and more are drawn only when asked for by number.
+    void Render(double time, uint32_t layer);
+    // Counts the shadow volumes of the active, shadow-casting model objects into the stencil
+    // buffer (faces towards the light up, away from it down, both wrapping), leaving colour and
+    // depth alone; the caller then darkens every pixel whose count is 1 or more. A volume flagged
+    // dirty is first rebuilt along the fixed light (0.4, -0.5, 1.0) turned into the model's
+    // space, times -shadowLength; shadowCount tells how many were. Nothing at all happens without
+    // a D24S8 depth-stencil buffer. Ends with WORLD from the stack's top, Gouraud shading, depth
+    // writes on, stencil and blending off.
+    void RenderShadowPass();
 
     const PtrList* GetList() const { return m_objects.Get(); }
     uint32_t GetCount() const { return m_objects->GetCount(); }

@@ -33,7 +33,46 @@ void RotationAboutZ(dMatrix3 r, double angle) {
     dRFromAxisAndAngle(r, 0.0, 0.0, 1.0, angle);
 }
 
+bool AllFinite(const dReal* values, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (!std::isfinite(values[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool WithinBound(const dReal* p) {
+    const double bound = PhysicsObject::kMaxCoordinate;
+    return std::fabs(p[0]) <= bound && std::fabs(p[1]) <= bound && std::fabs(p[2]) <= bound;
+}
+
+// Every entry finite and the translation within the bound.
+bool IsSanePose(const D3DXMATRIX& m) {
+    const float* values = &m._11;
+    for (int i = 0; i < 16; ++i) {
+        if (!std::isfinite(values[i])) {
+            return false;
+        }
+    }
+    return IsSanePosition(D3DXVECTOR3(m._41, m._42, m._43));
+}
+
+void LogRefused(const char* what, const D3DXVECTOR3& v) {
+    EngineLog().Log(kLogError, "Physics object: %s (%g, %g, %g) refused", what, v.x, v.y, v.z);
+}
+
 }  // namespace
+
+bool IsFinite(const D3DXVECTOR3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+bool IsSanePosition(const D3DXVECTOR3& p) {
+    const double bound = PhysicsObject::kMaxCoordinate;
+    return IsFinite(p) && std::fabs(p.x) <= bound && std::fabs(p.y) <= bound &&
+           std::fabs(p.z) <= bound;
+}
 
 float PlanarAngle(const D3DXMATRIX& m) {
     // The image of (0, 1, 0) under row vectors is the second row.
@@ -54,8 +93,12 @@ void PhysicsObject::Init(const CollisionShapes* shapes, ObjectTreeNode* node, in
     }
     m_pNode = node;
     m_bStatic = isStatic;
-    if (pose != nullptr) {
+    if (pose != nullptr && IsSanePose(*pose)) {
         m_pose = *pose;
+    } else if (pose != nullptr) {
+        // ODE aborts on such a place: the object starts at the origin instead.
+        EngineLog().Log(kLogError, "Physics object: pose at (%g, %g, %g) refused, origin used",
+                        pose->_41, pose->_42, pose->_43);
     }
     m_world = world;
     m_space = space;
@@ -197,9 +240,15 @@ void PhysicsObject::SetupBody(const D3DXVECTOR3& origin, float bodyAngle, const 
     } else {
         dBodyEnable(m_body);
     }
+    KeepGoodState();
 }
 
 void PhysicsObject::SetStatic(int32_t isStatic, const D3DXMATRIX* pose) {
+    if (pose != nullptr && !IsSanePose(*pose)) {
+        EngineLog().Log(kLogError, "Physics object: pose at (%g, %g, %g) refused, object kept",
+                        pose->_41, pose->_42, pose->_43);
+        return;
+    }
     DestroyGeoms();
     m_bStatic = isStatic;
     if (pose != nullptr) {
@@ -247,7 +296,7 @@ void PhysicsObject::DestroyBody() {
 }
 
 void PhysicsObject::PostStep(double /*dt*/) {
-    if (m_bStatic != 0 || !HasShapes()) {
+    if (m_bStatic != 0 || !HasShapes() || GuardState()) {
         return;
     }
     const dReal* p = dBodyGetPosition(m_body);
@@ -263,9 +312,45 @@ void PhysicsObject::PostStep(double /*dt*/) {
     const dReal* w = dBodyGetAngularVel(m_body);
     const double spin = w[2];
     dBodySetAngularVel(m_body, 0.0, 0.0, spin);
+    KeepGoodState();
     const dReal* v = dBodyGetLinearVel(m_body);
     dBodyAddForce(m_body, -m_fLinearDrag * v[0], -m_fLinearDrag * v[1], 0.0);
     dBodyAddTorque(m_body, 0.0, 0.0, -m_fAngularDrag * spin);
+}
+
+void PhysicsObject::KeepGoodState() {
+    const dReal* p = dBodyGetPosition(m_body);
+    const dReal* q = dBodyGetQuaternion(m_body);
+    for (int i = 0; i < 3; ++i) {
+        m_lastGood[i] = p[i];
+    }
+    for (int i = 0; i < 4; ++i) {
+        m_lastGood[3 + i] = q[i];
+    }
+}
+
+bool PhysicsObject::GuardState() {
+    if (m_body == nullptr) {
+        return false;
+    }
+    const dReal* p = dBodyGetPosition(m_body);
+    if (AllFinite(p, 3) && WithinBound(p) && AllFinite(dBodyGetQuaternion(m_body), 4) &&
+        AllFinite(dBodyGetLinearVel(m_body), 3) && AllFinite(dBodyGetAngularVel(m_body), 3) &&
+        AllFinite(dBodyGetForce(m_body), 3) && AllFinite(dBodyGetTorque(m_body), 3)) {
+        return false;
+    }
+    EngineLog().Log(kLogError,
+                    "Physics object: state not finite or out of bounds, reset to (%g, %g) and "
+                    "stopped",
+                    m_lastGood[0], m_lastGood[1]);
+    dBodySetPosition(m_body, m_lastGood[0], m_lastGood[1], m_lastGood[2]);
+    const dQuaternion q = {m_lastGood[3], m_lastGood[4], m_lastGood[5], m_lastGood[6]};
+    dBodySetQuaternion(m_body, q);
+    dBodySetLinearVel(m_body, 0.0, 0.0, 0.0);
+    dBodySetAngularVel(m_body, 0.0, 0.0, 0.0);
+    dBodySetForce(m_body, 0.0, 0.0, 0.0);
+    dBodySetTorque(m_body, 0.0, 0.0, 0.0);
+    return true;
 }
 
 void PhysicsObject::GetPosition(D3DXVECTOR3* out) const {
@@ -305,24 +390,45 @@ dMass* PhysicsObject::GetMass(dMass* out) const {
 }
 
 void PhysicsObject::SetPosition(const D3DXVECTOR3& position) {
+    if (!IsSanePosition(position)) {
+        LogRefused("position", position);
+        return;
+    }
     if (Movable()) {
         dBodySetPosition(m_body, position.x, position.y, 0.0);
+        KeepGoodState();
     }
 }
 
 void PhysicsObject::SetLinearVel(const D3DXVECTOR3& velocity) {
+    if (!IsFinite(velocity)) {
+        LogRefused("velocity", velocity);
+        return;
+    }
     if (Movable()) {
         dBodySetLinearVel(m_body, velocity.x, velocity.y, velocity.z);
     }
 }
 
 void PhysicsObject::AddForce(const D3DXVECTOR3& force) {
+    if (!IsFinite(force)) {
+        LogRefused("force", force);
+        return;
+    }
     if (Movable()) {
         dBodyAddForce(m_body, force.x, force.y, 0.0);
     }
 }
 
 void PhysicsObject::AddForceAtPos(const D3DXVECTOR3& force, const D3DXVECTOR3& point) {
+    if (!IsFinite(force)) {
+        LogRefused("force", force);
+        return;
+    }
+    if (!IsSanePosition(point)) {
+        LogRefused("force point", point);
+        return;
+    }
     if (Movable()) {
         dBodyAddForceAtPos(m_body, force.x, force.y, 0.0, point.x, point.y, 0.0);
     }
@@ -339,6 +445,10 @@ void PhysicsObject::EnableGeoms(int32_t enable) {
 }
 
 void PhysicsObject::Pin(int32_t pin, const D3DXVECTOR3* anchor) {
+    if (pin != 0 && anchor != nullptr && !IsSanePosition(*anchor)) {
+        LogRefused("pin anchor", *anchor);
+        return;
+    }
     ReleasePin();
     if (pin == 0 || m_body == nullptr) {
         return;
@@ -362,4 +472,32 @@ dBodyID PhysicsObject::GetBody() const {
         return m_body;
     }
     return nullptr;
+}
+
+void PhysicsObject::SetFinite(float* field, float value, const char* what) {
+    if (!std::isfinite(value)) {
+        EngineLog().Log(kLogError, "Physics object: %s %g refused, %g kept", what, value, *field);
+        return;
+    }
+    *field = value;
+}
+
+void PhysicsObject::SetBounce(float v) {
+    SetFinite(&m_fBounce, v, "bounce");
+}
+
+void PhysicsObject::SetFriction(float v) {
+    SetFinite(&m_fFriction, v, "friction");
+}
+
+void PhysicsObject::SetLinearDrag(float v) {
+    SetFinite(&m_fLinearDrag, v, "linear drag");
+}
+
+void PhysicsObject::SetAngularDrag(float v) {
+    SetFinite(&m_fAngularDrag, v, "angular drag");
+}
+
+void PhysicsObject::SetSurfaceSpeed(float v) {
+    SetFinite(&m_fSurfaceSpeed, v, "surface speed");
 }

@@ -16,11 +16,19 @@ class PhysicsWorld;
 // geoms sit on its body at offsets in body coordinates; a static object's geoms have no body and
 // sit at their world places. The world is planar: bodies live in z = 0 and turn about z only.
 //
+// Values that ODE cannot step never reach it: every setter and force refuses a NaN or infinite
+// argument, and a position (or pose) beyond kMaxCoordinate, with one log line, leaving the body
+// as it was. A body whose state still turns non-finite (or flies past the bound) is put back to
+// its last good state and stopped by GuardState, which the world runs before and after each step.
+//
 // Objects are made by PhysicsWorld::AddObject. An object without shapes (a model without any, or
 // one whose every shape had no size) is inert: its getters leave their outputs alone or return 0,
 // its setters and forces do nothing, and its body stays disabled with ODE's default mass.
 class PhysicsObject {
 public:
+    // Largest coordinate a body may be placed at or reach; far beyond any laboratory.
+    static constexpr double kMaxCoordinate = 1e6;
+
     PhysicsObject() = default;
     ~PhysicsObject();
     PhysicsObject(const PhysicsObject&) = delete;
@@ -42,6 +50,10 @@ public:
 
     // Back into the plane after a world step; adds the drag for the next step.
     void PostStep(double dt);
+    // A body whose position, rotation, velocities or pending force and torque are not finite,
+    // or whose position is beyond the bound, goes back to the last good state (kept by PostStep)
+    // and is stopped, with one log line. True when it was reset.
+    bool GuardState();
 
     void GetPosition(D3DXVECTOR3* out) const;
     // Rotation about z in (-pi, pi]; 0 without shapes.
@@ -61,11 +73,12 @@ public:
     // The body for joints: dynamic objects always, static ones only when they lend it.
     dBodyID GetBody() const;
 
-    void SetBounce(float v) { m_fBounce = v; }
-    void SetFriction(float v) { m_fFriction = v; }
-    void SetLinearDrag(float v) { m_fLinearDrag = v; }
-    void SetAngularDrag(float v) { m_fAngularDrag = v; }
-    void SetSurfaceSpeed(float v) { m_fSurfaceSpeed = v; }
+    // Surface and drag values; a value that is not finite is refused (log line).
+    void SetBounce(float v);
+    void SetFriction(float v);
+    void SetLinearDrag(float v);
+    void SetAngularDrag(float v);
+    void SetSurfaceSpeed(float v);
     void SetLendsBody(int32_t v) { m_bLendsBody = v; }
     void SetCategoryMask(uint32_t v) { m_nCategoryMask = v; }
     void SetWorld(PhysicsWorld* world) { m_pOwnerWorld = world; }
@@ -101,6 +114,9 @@ private:
                             float bodyAngle) const;
     void SetupBody(const D3DXVECTOR3& origin, float bodyAngle, const dMass& total);
     void ReleasePin();
+    void KeepGoodState();
+    // Stores value in field when it is finite; logs the refusal of what otherwise.
+    static void SetFinite(float* field, float value, const char* what);
 
     CollisionShapes m_shapes;
     ObjectTreeNode* m_pNode = nullptr;
@@ -122,7 +138,14 @@ private:
     uint32_t m_nCategoryMask = 0;
     dJointID m_pinJoint = nullptr;
     int32_t m_bLendsBody = 0;
+    // The last state that was finite and within the bound: position, then rotation (w, x, y, z).
+    double m_lastGood[7] = {0, 0, 0, 1, 0, 0, 0};
 };
+
+// True when every component is finite.
+bool IsFinite(const D3DXVECTOR3& v);
+// True when every component is finite and at most PhysicsObject::kMaxCoordinate in size.
+bool IsSanePosition(const D3DXVECTOR3& p);
 
 // The rotation about z that a rotation matrix holds, read from the image of the y axis
 // (row vectors: a positive angle turns +x towards +y); 0 for a zero image.

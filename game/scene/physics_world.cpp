@@ -9,6 +9,7 @@
 
 #include "engine/core/proto.h"
 #include "game/scene/emitter_cone.h"
+#include "game/scene/rope_chain.h"
 
 namespace {
 
@@ -27,11 +28,25 @@ void CloseOde() {
     dCloseODE();
 }
 
-// ODE's notes (a solver that gave up on a step, for one) go to our log, not to stderr.
-void LogOdeMessage(int number, const char* message, va_list args) {
-    char text[256];
+// ODE's notes (a solver that gave up on a step, for one) and its errors go to our log, not to
+// stderr. After an error or a failed internal check ODE ends the process: the line is written
+// (and flushed) first.
+void LogOde(int32_t level, const char* kind, int number, const char* message, va_list args) {
+    char text[512];
     std::vsnprintf(text, sizeof(text), message, args);
-    EngineLog().Log(kLogInfo, "ODE message %d: %s", number, text);
+    EngineLog().Log(level, "ODE %s %d: %s", kind, number, text);
+}
+
+void LogOdeMessage(int number, const char* message, va_list args) {
+    LogOde(kLogInfo, "message", number, message, args);
+}
+
+void LogOdeError(int number, const char* message, va_list args) {
+    LogOde(kLogFatal, "error", number, message, args);
+}
+
+void LogOdeDebug(int number, const char* message, va_list args) {
+    LogOde(kLogFatal, "internal error", number, message, args);
 }
 
 // ODE keeps process-wide state: started once before the first world, closed once at exit (a
@@ -45,6 +60,8 @@ void StartOdeOnce() {
     dInitODE2(0);
     dAllocateODEDataForThread(dAllocateMaskAll);
     dSetMessageHandler(LogOdeMessage);
+    dSetErrorHandler(LogOdeError);
+    dSetDebugHandler(LogOdeDebug);
     if (std::atexit(CloseOde) != 0) {
         EngineLog().Log(kLogError, "Physics: ODE close at exit not registered");
     }
@@ -118,6 +135,8 @@ PhysicsWorld::PhysicsWorld() {
 }
 
 PhysicsWorld::~PhysicsWorld() {
+    // Before the bodies and the ODE world go.
+    ReleaseChains();
     dJointGroupDestroy(m_contactGroup);
     dJointGroupDestroy(m_jointGroup);
     DeleteObjects(&m_objects);
@@ -150,6 +169,10 @@ void PhysicsWorld::Step(double dt) {
         EngineLog().Log(kLogError, "Physics: step length %g refused", dt);
         return;
     }
+    // A state ODE cannot step (set behind the objects' backs) would end the process in it.
+    for (PtrListPos pos = m_objects.GetHeadPosition(); pos != nullptr;) {
+        m_objects.GetNextAs<PhysicsObject>(pos)->GuardState();
+    }
     for (PtrListPos pos = m_forceFields.GetHeadPosition(); pos != nullptr;) {
         ApplyForceField(m_forceFields.GetNextAs<ForceField>(pos));
     }
@@ -168,12 +191,8 @@ void PhysicsWorld::Solve(double dt) {
             dWorldStep(m_world, dt);
             return;
         case PhysicsStepper::kAuto:
-            if (m_nContacts <= kAutoExactContacts) {
-                dWorldStep(m_world, dt);
-                return;
-            }
-            dWorldSetQuickStepNumIterations(m_world, kQuickIterations20);
-            break;
+            SolveAuto(dt);
+            return;
         case PhysicsStepper::kQuick50:
             dWorldSetQuickStepNumIterations(m_world, kQuickIterations50);
             break;
@@ -182,6 +201,27 @@ void PhysicsWorld::Solve(double dt) {
             break;
     }
     dWorldQuickStep(m_world, dt);
+}
+
+void PhysicsWorld::SolveAuto(double dt) {
+    m_islands.Build(m_objects);
+    m_nLastRows = m_islands.GetTotalRows();
+    if (m_islands.GetExactCost() <= kAutoExactCost) {
+        m_nLastIterations = 0;
+        dWorldStep(m_world, dt);
+        return;
+    }
+    m_nLastIterations = AutoIterations(m_nLastRows);
+    dWorldSetQuickStepNumIterations(m_world, static_cast<int>(m_nLastIterations));
+    dWorldQuickStep(m_world, dt);
+}
+
+uint32_t PhysicsWorld::AutoIterations(uint32_t rows) {
+    const uint32_t fit = rows > 0 ? kAutoRowIterations / rows : kAutoMaxIterations;
+    if (fit < kAutoMinIterations) {
+        return kAutoMinIterations;
+    }
+    return fit > kAutoMaxIterations ? kAutoMaxIterations : fit;
 }
 
 void PhysicsWorld::NearCallback(void* data, dGeomID g1, dGeomID g2) {
@@ -273,6 +313,7 @@ void PhysicsWorld::RemoveObject(PhysicsObject* object) {
 }
 
 void PhysicsWorld::Clear() {
+    ReleaseChains();
     DeleteObjects(&m_objects);
     DeleteObjects(&m_retired);
     m_bAnyDynamic = 0;
@@ -293,6 +334,12 @@ void PhysicsWorld::RecomputeAnyDynamic() {
 }
 
 void PhysicsWorld::ApplyRadialForce(const D3DXVECTOR3& centre, float strength, float radius) {
+    if (!IsSanePosition(centre) || !std::isfinite(strength) || !std::isfinite(radius)) {
+        EngineLog().Log(kLogError,
+                        "Physics: radial force at (%g, %g, %g), strength %g, radius %g refused",
+                        centre.x, centre.y, centre.z, strength, radius);
+        return;
+    }
     RecomputeAnyDynamic();
     if (m_bAnyDynamic == 0) {
         return;
@@ -326,6 +373,13 @@ dJointID PhysicsWorld::AddAxle(PhysicsObject* a, PhysicsObject* b, const D3DXVEC
         EngineLog().Log(kLogError, "Physics: axle between two static sides left out");
         return nullptr;
     }
+    if (!IsSanePosition(anchor) || !std::isfinite(friction) ||
+        (stops != 0 && (!std::isfinite(low) || !std::isfinite(high)))) {
+        EngineLog().Log(kLogError,
+                        "Physics: axle at (%g, %g, %g), friction %g, stops %g to %g refused",
+                        anchor.x, anchor.y, anchor.z, friction, low, high);
+        return nullptr;
+    }
     dJointID joint = dJointCreateHinge(m_world, m_jointGroup);
     dJointAttach(joint, bodyA, bodyB);
     dJointSetHingeAnchor(joint, anchor.x, anchor.y, anchor.z);
@@ -339,6 +393,10 @@ dJointID PhysicsWorld::AddAxle(PhysicsObject* a, PhysicsObject* b, const D3DXVEC
 }
 
 bool PhysicsWorld::AddForceField(EmitterCone* shape, float strength, uint32_t mask) {
+    if (!std::isfinite(strength)) {
+        EngineLog().Log(kLogError, "Physics: force field of strength %g refused", strength);
+        return false;
+    }
     ForceField* field = new (std::nothrow) ForceField{shape, strength, mask};
     if (field == nullptr || m_forceFields.AddTail(field) == nullptr) {
         EngineLog().Log(kLogError, "Physics: no memory for a force field\tFAILED");
@@ -349,6 +407,10 @@ bool PhysicsWorld::AddForceField(EmitterCone* shape, float strength, uint32_t ma
 }
 
 void PhysicsWorld::SetForceFieldStrength(const EmitterCone* shape, float strength) {
+    if (!std::isfinite(strength)) {
+        EngineLog().Log(kLogError, "Physics: force field strength %g refused", strength);
+        return;
+    }
     for (PtrListPos pos = m_forceFields.GetHeadPosition(); pos != nullptr;) {
         ForceField* field = m_forceFields.GetNextAs<ForceField>(pos);
         if (field->pShape == shape) {
@@ -381,4 +443,22 @@ void PhysicsWorld::ApplyForceField(const ForceField* field) {
 
 int PhysicsWorld::CallContactHandler(CollisionRecord* record) const {
     return m_pContactHandler != nullptr ? m_pContactHandler(record) : 0;
+}
+
+bool PhysicsWorld::AddChain(RopeChain* chain) {
+    return m_chains.Find(chain) != nullptr || m_chains.AddTail(chain) != nullptr;
+}
+
+void PhysicsWorld::RemoveChain(RopeChain* chain) {
+    PtrListPos pos = m_chains.Find(chain);
+    if (pos != nullptr) {
+        m_chains.RemoveAt(pos);
+    }
+}
+
+void PhysicsWorld::ReleaseChains() {
+    for (PtrListPos pos = m_chains.GetHeadPosition(); pos != nullptr;) {
+        m_chains.GetNextAs<RopeChain>(pos)->ReleaseForWorld();
+    }
+    m_chains.RemoveAll();
 }

@@ -648,6 +648,9 @@ HRESULT RecordingDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, uint32_t mi
                                  : CheckStreamRange(static_cast<uint32_t>(first), numVertices);
     }
     if (SUCCEEDED(hr)) {
+        hr = setup_->NextResult("DrawIndexedPrimitive");
+    }
+    if (SUCCEEDED(hr)) {
         const MemoryVertexBuffer* vb = dynamic_cast<const MemoryVertexBuffer*>(BoundStream());
         const MemoryIndexBuffer* ib = dynamic_cast<const MemoryIndexBuffer*>(BoundIndices());
         if (vb != nullptr && ib != nullptr) {

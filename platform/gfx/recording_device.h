@@ -61,7 +61,7 @@ struct RecordingSetup {
     // lets the call go through). Operations: "D3D.GetDeviceCaps", "D3D.GetAdapterDisplayMode",
     // "D3D.CreateDevice", "GetDeviceCaps", "CreateVertexBuffer", "CreateIndexBuffer",
     // "CreateTexture", "Lock" (vertex and index buffers), "LockRect", "Reset", "Present",
-    // "DrawPrimitive".
+    // "DrawPrimitive", "DrawIndexedPrimitive".
     void Inject(const std::string& operation, std::initializer_list<HRESULT> results);
     HRESULT NextResult(const std::string& operation);
 

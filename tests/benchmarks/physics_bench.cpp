@@ -5,7 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "tests/game/scene/physics_scene.h"
 
@@ -86,12 +89,7 @@ void BM_StackDrift(benchmark::State& state) {
         PhysicsWorld world;
         world.SetStepper(StepperOf(state));
         world.SetContactHandler(AcceptAll);
-        AddBox(&world, 1, 0, 0, 2.0f, 0.05f);
-        PhysicsObject* top = nullptr;
-        for (int i = 0; i < 5; ++i) {
-            top = AddBox(&world, 0, 0, 0.05f + 0.1f + 0.2f * static_cast<float>(i), 0.1f, 0.1f);
-            top->SetFriction(0.5f);
-        }
+        PhysicsObject* top = AddStack(&world, 5);
         const D3DXVECTOR3 start = PositionOf(top);
         RunSeconds(&world, 5.0);
         const D3DXVECTOR3 end = PositionOf(top);
@@ -241,17 +239,7 @@ void BM_PileHalfStep(benchmark::State& state) {
     PhysicsWorld world;
     world.SetStepper(StepperOf(state));
     world.SetContactHandler(AcceptAll);
-    AddBox(&world, 1, 0, 0, 1.2f, 0.05f);
-    AddBox(&world, 1, -1.2f, 1.0f, 0.05f, 1.0f);
-    AddBox(&world, 1, 1.2f, 1.0f, 0.05f, 1.0f);
-    for (int i = 0; i < bodies; ++i) {
-        const float x = -1.0f + 0.2f * static_cast<float>(i % 10) + 0.02f * (i / 10 % 2);
-        const float y = 0.2f + 0.19f * static_cast<float>(i / 10);
-        PhysicsObject* o = (i % 2) == 0 ? AddBall(&world, x, y, 0.08f)
-                                        : AddBox(&world, 0, x, y, 0.08f, 0.06f, 0.1f * i);
-        o->SetFriction(0.5f);
-        o->SetBounce(0.1f);
-    }
+    AddPile(&world, bodies);
     RunSeconds(&world, 1.0);
     uint32_t contacts = 0;
     for (auto _ : state) {
@@ -259,11 +247,157 @@ void BM_PileHalfStep(benchmark::State& state) {
         contacts = world.GetContactCount();
     }
     state.counters["contacts"] = contacts;
+    state.counters["rows"] = world.GetLastRows();
+    state.counters["iterations"] = world.GetLastIterations();
     state.SetLabel(NameOf(StepperOf(state)));
 }
 BENCHMARK(BM_PileHalfStep)
     ->ArgsProduct({{0, 1, 2, 3}, {10, 20, 30, 50, 100}})
     ->ArgNames({"stepper", "bodies"})
     ->Unit(benchmark::kMicrosecond);
+
+// The scenes that must run in real time, each for a few simulated seconds from its start.
+enum class TimedScene { kStack11, kStack20, kAxleChain100, kPile200 };
+
+struct SceneRun {
+    double wallSeconds;
+    double simulatedSeconds;
+    uint64_t hash;
+    double sidewaysMm;  // the stack's top box
+    double sinkMm;
+};
+
+SceneRun RunScene(TimedScene scene, PhysicsStepper stepper) {
+    PhysicsWorld world;
+    world.SetStepper(stepper);
+    world.SetContactHandler(AcceptAll);
+    PhysicsObject* top = nullptr;
+    double seconds = 3.0;
+    switch (scene) {
+        case TimedScene::kStack11:
+            top = AddStack(&world, 11);
+            seconds = 10.0;
+            break;
+        case TimedScene::kStack20:
+            top = AddStack(&world, 20);
+            seconds = 10.0;
+            break;
+        case TimedScene::kAxleChain100:
+            AddAxleChain(&world, 100);
+            break;
+        case TimedScene::kPile200:
+            AddPile(&world, 200, 20);
+            break;
+    }
+    const D3DXVECTOR3 start = top != nullptr ? PositionOf(top) : D3DXVECTOR3(0, 0, 0);
+    const auto begin = std::chrono::steady_clock::now();
+    RunSeconds(&world, seconds);
+    const auto end = std::chrono::steady_clock::now();
+    SceneRun run{std::chrono::duration<double>(end - begin).count(), seconds, StateHash(world), 0.0,
+                 0.0};
+    if (top != nullptr) {
+        const D3DXVECTOR3 p = PositionOf(top);
+        run.sidewaysMm = std::fabs(p.x - start.x) * 1000.0;
+        run.sinkMm = (start.y - p.y) * 1000.0;
+    }
+    return run;
+}
+
+// Each scene twice with the stepper and once with 20 fixed iterations as the baseline:
+// simulated seconds per wall second, the time against the baseline's, whether the two runs
+// ended bit-identical, and the stack's drift.
+void BM_RealTime(benchmark::State& state) {
+    const TimedScene scene = static_cast<TimedScene>(state.range(1));
+    SceneRun first{};
+    SceneRun second{};
+    SceneRun baseline{};
+    for (auto _ : state) {
+        first = RunScene(scene, StepperOf(state));
+        second = RunScene(scene, StepperOf(state));
+        baseline = RunScene(scene, PhysicsStepper::kQuick20);
+    }
+    const double wall = std::min(first.wallSeconds, second.wallSeconds);
+    state.counters["realtime_x"] = first.simulatedSeconds / wall;
+    state.counters["half_step_ms"] = wall * 1000.0 / (first.simulatedSeconds * 200.0);
+    state.counters["vs_quick20"] = wall / baseline.wallSeconds;
+    state.counters["rerun_same"] = first.hash == second.hash ? 1 : 0;
+    if (scene == TimedScene::kStack11 || scene == TimedScene::kStack20) {
+        state.counters["sideways_mm"] = first.sidewaysMm;
+        state.counters["sink_mm"] = first.sinkMm;
+    }
+    const char* names[] = {"stack11", "stack20", "chain100", "pile200"};
+    state.SetLabel(std::string(NameOf(StepperOf(state))) + " " + names[state.range(1)]);
+}
+BENCHMARK(BM_RealTime)
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2, 3}})
+    ->ArgNames({"stepper", "scene"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// Bare ODE on the same bodies: collision with the same surfaces straight into contact joints,
+// 20 iterations, no contact records, handler, guards, islands or planar clean-up.
+struct BareWorld {
+    PhysicsWorld* world;
+    dJointGroupID contacts;
+};
+
+void BareNear(void* data, dGeomID g1, dGeomID g2) {
+    const BareWorld* bare = static_cast<const BareWorld*>(data);
+    dBodyID a = dGeomGetBody(g1);
+    dBodyID b = dGeomGetBody(g2);
+    if (a == nullptr && b == nullptr) {
+        return;
+    }
+    if (a == nullptr) {
+        std::swap(g1, g2);
+        std::swap(a, b);
+    }
+    if (b != nullptr && dAreConnectedExcluding(a, b, dJointTypeContact) != 0) {
+        return;
+    }
+    const PhysicsObject* first = static_cast<const PhysicsObject*>(dGeomGetData(g1));
+    dContact contact[4];
+    const int n = dCollide(g1, g2, 4, &contact[0].geom, sizeof(dContact));
+    for (int i = 0; i < n; ++i) {
+        contact[i].surface = dSurfaceParameters{};
+        contact[i].surface.mode = dContactApprox1_1 | dContactApprox1_2 | dContactBounce;
+        contact[i].surface.mu = first->GetFriction();
+        contact[i].surface.bounce = first->GetBounce();
+        contact[i].surface.bounce_vel = 0.01;
+        dJointAttach(dJointCreateContact(bare->world->GetWorld(), bare->contacts, &contact[i]), a,
+                     b);
+    }
+}
+
+double BareSeconds(double seconds) {
+    PhysicsWorld world;
+    AddPile(&world, 200, 20);
+    BareWorld bare{&world, dJointGroupCreate(0)};
+    dWorldSetQuickStepNumIterations(world.GetWorld(), 20);
+    const auto begin = std::chrono::steady_clock::now();
+    const int halfSteps = static_cast<int>(std::lround(seconds * kTicksPerSecond * 2));
+    for (int i = 0; i < halfSteps; ++i) {
+        dSpaceCollide(world.GetSpace(), &bare, BareNear);
+        dWorldQuickStep(world.GetWorld(), kHalfStep);
+        dJointGroupEmpty(bare.contacts);
+    }
+    const auto end = std::chrono::steady_clock::now();
+    dJointGroupDestroy(bare.contacts);
+    return std::chrono::duration<double>(end - begin).count();
+}
+
+// The pile of 200 with 20 axles through the world against bare ODE: what the layer costs.
+void BM_LayerCost(benchmark::State& state) {
+    double layer = 0.0;
+    double bare = 0.0;
+    for (auto _ : state) {
+        layer = RunScene(TimedScene::kPile200, StepperOf(state)).wallSeconds;
+        bare = BareSeconds(3.0);
+    }
+    state.counters["vs_bare_ode"] = layer / bare;
+    state.counters["bare_realtime_x"] = 3.0 / bare;
+    state.SetLabel(NameOf(StepperOf(state)));
+}
+BENCHMARK(BM_LayerCost)->Arg(0)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -242,6 +242,15 @@ TEST_F(RecordingDeviceTest, InjectedFailuresAndCooperativeScript) {
     EXPECT_EQ(a->Lock(0, 0, &data, 0), D3DERR_INVALIDCALL);
     EXPECT_EQ(a->Lock(0, 0, &data, 0), D3D_OK);
     a->Unlock();
+    Ref<IDirect3DIndexBuffer8> indices;
+    ASSERT_EQ(device->CreateIndexBuffer(6, 0, D3DFMT_INDEX16, D3DPOOL_SYSTEMMEM, &indices), D3D_OK);
+    device->SetStreamSource(0, a.p, 32);
+    device->SetIndices(indices.p, 0);
+    setup->Inject("DrawIndexedPrimitive", {E_FAIL});
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 1, 0, 1), E_FAIL);
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 1, 0, 1), D3D_OK);
+    device->SetIndices(nullptr, 0);
+    device->SetStreamSource(0, nullptr, 0);
     D3DPRESENT_PARAMETERS pp = WindowedParams();
     EXPECT_EQ(device->Reset(&pp), D3DERR_DEVICELOST);
     EXPECT_EQ(device->Reset(&pp), D3D_OK);

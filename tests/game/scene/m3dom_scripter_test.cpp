@@ -288,6 +288,54 @@ TEST_F(ScripterTest, ObjectStatements) {
     EXPECT_TRUE(quits_.empty());
 }
 
+// Numbers that are not finite would reach the physics world as places and forces: each is
+// refused at its line and the value, or the whole vector, keeps what it had.
+TEST_F(ScripterTest, NonFiniteNumbersAreRefusedAtTheirLine) {
+    Read(nullptr, "plain { 3DO thing { } } ");
+    const ObjectTreeNode* plain = Live().Find("plain");
+    ASSERT_NE(plain, nullptr);
+    Read(nullptr,
+         "odd {\r\n"                // line 1
+         "  POS 1 nan 2\r\n"        // 2
+         "  SCAL inf 1 1\r\n"       // 3
+         "  ROT xyz 0 0 -inf\r\n"   // 4
+         "  VALF nan\r\n"           // 5
+         "  3DO thing {\r\n"        // 6
+         "    VALUE inf\r\n"        // 7
+         "    SCAL 1 nan 1\r\n"     // 8
+         "    ROT xyz nan 0 0\r\n"  // 9
+         "    POSREL 1e99 0 0\r\n"  // 10: beyond the float range
+         "  }\r\n"                  // 11
+         "  VELOCITY 1.5\r\n"       // 12: read on after the refusals
+         "}\r\n");
+    const ObjectTreeNode* odd = Live().Find("odd");
+    ASSERT_NE(odd, nullptr);
+    EXPECT_TRUE(quits_.empty());
+    ExpectNear(odd->pos, plain->pos);
+    ExpectNear(odd->scal, plain->scal);
+    ExpectNear(odd->rot, plain->rot);
+    EXPECT_EQ(odd->valF, plain->valF);
+    EXPECT_FLOAT_EQ(odd->velocity, 1.5f);
+    ASSERT_EQ(odd->GetObjectCount(), 1u);
+    const Object3D& thing = *odd->GetO(0);
+    const Object3D& plainThing = *plain->GetO(0);
+    EXPECT_EQ(thing.value, plainThing.value);
+    ExpectNear(thing.scal, plainThing.scal);
+    ExpectNear(thing.rot, plainThing.rot);
+    ExpectNear(thing.posRel, plainThing.posRel);
+    const struct {
+        int line;
+        const char* token;
+    } refused[] = {{2, "nan"}, {3, "inf"}, {4, "-inf"}, {5, "nan"},
+                   {7, "inf"}, {8, "nan"}, {9, "nan"},  {10, "1e99"}};
+    for (const auto& r : refused) {
+        EXPECT_TRUE(Logged("line " + std::to_string(r.line) + ": number \"" + r.token +
+                           "\" is not finite, refused"))
+            << r.line << "\n"
+            << LogText();
+    }
+}
+
 TEST_F(ScripterTest, BlocksKeywordsAsNamesAndTemplates) {
     Read(nullptr, "3DO { BKS 1 } BKS { } TEMPLATES { tmo_a { 3DO o_a } } ");
     const ObjectTreeNode* objectNamed = Live().Find("3DO");

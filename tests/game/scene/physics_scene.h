@@ -3,6 +3,8 @@
 // Small scenes built in code for the physics tests: boards, balls and boxes under plain poses,
 // and the game's fixed step of two half-steps.
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "game/scene/collision_shapes.h"
 #include "game/scene/physics_world.h"
@@ -102,6 +104,80 @@ inline PhysicsObject* AddLoadedRope(PhysicsWorld* world, const D3DXVECTOR3& top,
         previous = body;
     }
     return nullptr;
+}
+
+// A stack of n boxes of 0.2 with friction 0.5 on a static board; returns the top box.
+inline PhysicsObject* AddStack(PhysicsWorld* world, int n) {
+    AddBox(world, 1, 0, 0, 2.0f, 0.05f);
+    PhysicsObject* top = nullptr;
+    for (int i = 0; i < n; ++i) {
+        top = AddBox(world, 0, 0, 0.05f + 0.1f + 0.2f * static_cast<float>(i), 0.1f, 0.1f);
+        top->SetFriction(0.5f);
+    }
+    return top;
+}
+
+// A chain of n boxes of 0.1 x 0.02 held out level from an axle on the static world at (0, 2),
+// each link on an axle at the end of the one before; let go, it swings down. Returns the last
+// link.
+inline PhysicsObject* AddAxleChain(PhysicsWorld* world, int n) {
+    const float length = 0.1f;
+    PhysicsObject* previous = nullptr;
+    for (int i = 0; i < n; ++i) {
+        const float x = length * (static_cast<float>(i) + 0.5f);
+        PhysicsObject* link = AddBox(world, 0, x, 2.0f, length / 2.0f, 0.01f);
+        link->SetFriction(0.3f);
+        world->AddAxle(link, previous, D3DXVECTOR3(length * static_cast<float>(i), 2.0f, 0.0f),
+                       0.0f, 0, 0.0f, 0.0f);
+        previous = link;
+    }
+    return previous;
+}
+
+// n balls and boxes dropped in rows of ten into a bin 2.4 wide; every tenth body (from the
+// fifth) turns on an axle fixed where it starts, as long as axles are left.
+inline void AddPile(PhysicsWorld* world, int n, int axles = 0) {
+    AddBox(world, 1, 0, 0, 1.2f, 0.05f);
+    AddBox(world, 1, -1.2f, 2.5f, 0.05f, 2.5f);
+    AddBox(world, 1, 1.2f, 2.5f, 0.05f, 2.5f);
+    for (int i = 0; i < n; ++i) {
+        const float x = -1.0f + 0.2f * static_cast<float>(i % 10) + 0.02f * (i / 10 % 2);
+        const float y = 0.2f + 0.19f * static_cast<float>(i / 10);
+        PhysicsObject* o = (i % 2) == 0 ? AddBall(world, x, y, 0.08f)
+                                        : AddBox(world, 0, x, y, 0.08f, 0.06f, 0.1f * i);
+        o->SetFriction(0.5f);
+        o->SetBounce(0.1f);
+        if (i % 10 == 5 && axles > 0) {
+            world->AddAxle(o, nullptr, D3DXVECTOR3(x, y, 0.0f), 0.01f, 0, 0.0f, 0.0f);
+            --axles;
+        }
+    }
+}
+
+// FNV-1a over the bits of every listed body's position, rotation and velocities: equal hashes
+// mean runs that ended alike.
+inline uint64_t StateHash(const PhysicsWorld& world) {
+    uint64_t hash = 1469598103934665603ull;
+    const auto mix = [&hash](const dReal* values, int count) {
+        for (int i = 0; i < count; ++i) {
+            unsigned char bytes[sizeof(dReal)];
+            std::memcpy(bytes, &values[i], sizeof(dReal));
+            for (const unsigned char b : bytes) {
+                hash = (hash ^ b) * 1099511628211ull;
+            }
+        }
+    };
+    const PtrList& objects = world.GetObjects();
+    for (PtrListPos pos = objects.GetHeadPosition(); pos != nullptr;) {
+        const dBodyID body = objects.GetNextAs<PhysicsObject>(pos)->GetOwnBody();
+        if (body != nullptr) {
+            mix(dBodyGetPosition(body), 3);
+            mix(dBodyGetQuaternion(body), 4);
+            mix(dBodyGetLinearVel(body), 3);
+            mix(dBodyGetAngularVel(body), 3);
+        }
+    }
+    return hash;
 }
 
 inline D3DXVECTOR3 PositionOf(const PhysicsObject* object) {
