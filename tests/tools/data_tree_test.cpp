@@ -10,6 +10,10 @@
 
 #include "tests/engine/core/temp_folder.h"
 
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#include <stb/stb_image.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -78,6 +82,33 @@ TEST(DataTree, TwoBuildsGiveTheSameBytesAndStaySmall) {
         bytes += content.size();
     }
     EXPECT_LT(bytes, 50u * 1024 * 1024);
+}
+
+// The start screen and the laboratory as the game's cameras see them, kept in build/artefacts
+// for a person to look at; each must show more than the clear colour.
+TEST(DataTree, PicturesOfTheStartScreenAndTheLaboratory) {
+    const std::string artefacts = kBuild + "/artefacts";
+    fs::create_directories(artefacts);
+    const std::string start = artefacts + "/start_screen.png";
+    const std::string lab = artefacts + "/laboratory.png";
+    fs::remove(start);
+    fs::remove(lab);
+    ASSERT_EQ(RunIn(kBuild, "SDL_VIDEODRIVER=offscreen '" + kBuild + "/tools/scenepic' . '" +
+                                start + "' '" + lab + "'"),
+              0);
+    for (const std::string& picture : {start, lab}) {
+        int w = 0, h = 0, n = 0;
+        unsigned char* rgb = stbi_load(picture.c_str(), &w, &h, &n, 3);
+        ASSERT_NE(rgb, nullptr) << picture;
+        EXPECT_EQ(w, 1024);
+        EXPECT_EQ(h, 768);
+        size_t lit = 0;
+        for (int i = 0; i < w * h; ++i) {
+            lit += rgb[3 * i] + rgb[3 * i + 1] + rgb[3 * i + 2] > 60 ? 1 : 0;
+        }
+        stbi_image_free(rgb);
+        EXPECT_GT(lit, static_cast<size_t>(w * h / 4)) << picture << " is mostly black";
+    }
 }
 
 }  // namespace

@@ -194,7 +194,10 @@ void MeshBuilder::RoundedBox(const PartOptions& options, Vec3 size, float radius
                     const float* r = options.uvRect;
                     const float fa = (va + halves[a]) / (2 * halves[a]);
                     const float fb = (vb + halves[b]) / (2 * halves[b]);
-                    u = r[0] + (r[2] - r[0]) * (side * (c == 1 ? 1 : -1) > 0 ? 1 - fa : fa);
+                    // Seen from outside, u grows to the viewer's right: along +x on the
+                    // front (z = -h), mirrored on the back and on the left side.
+                    const bool mirrored = (c == 2 && side > 0) || (c == 0 && side < 0);
+                    u = r[0] + (r[2] - r[0]) * (mirrored ? 1 - fa : fa);
                     v = r[1] + (r[3] - r[1]) * (b == 1 ? 1 - fb : fb);
                 } else {
                     Vec3 cube = {p[0], p[1], p[2]};

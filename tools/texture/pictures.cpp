@@ -162,7 +162,14 @@ void PaintNote(Canvas& c, const RecipeArgs& a, const RecipeFonts& f) {
     // The note's aspect on the model is 0.8 : 0.56; the texture is square.
     const float squeeze = 1.0f / 1.43f;
     const std::string line2 = a.Text(3);
-    const float size = h * (line2.empty() ? 0.3f : 0.25f);
+    float size = h * (line2.empty() ? 0.3f : 0.25f);
+    // Shrunk to fit the paper when a line is long.
+    for (const std::string& text : {a.Text(2), line2}) {
+        const float width = c.TextWidth(f.serifItalic, text, size) * squeeze;
+        if (width > w * 0.8f) {
+            size *= w * 0.8f / width;
+        }
+    }
     const float y0 = line2.empty() ? h * 0.64f : h * 0.5f;
     c.Text(f.serifItalic, a.Text(2), w * 0.54f, y0, size, kInk, TextAlign::kCentre, squeeze);
     if (!line2.empty()) {
@@ -229,9 +236,13 @@ void PaintPlate(Canvas& c, const RecipeArgs& a, const RecipeFonts& f) {
     c.Vignette(std::min(w, h) * 0.08f, -0.35f);
     const float aspect = a.Number(3, 1);
     const float squeeze = (h / w) * aspect;
-    const float size = h * 0.55f;
-    // Engraved: a light edge under dark lettering.
     const std::string text = a.Text(1);
+    float size = h * 0.55f;
+    const float width = c.TextWidth(f.sansBold, text, size) / squeeze;
+    if (width > w * 0.82f) {
+        size *= w * 0.82f / width;
+    }
+    // Engraved: a light edge under dark lettering.
     c.Text(f.sansBold, text, w / 2, h * 0.5f + size * 0.36f + 1.5f, size, {1, 1, 1, 0.35f},
            TextAlign::kCentre, 1.0f / squeeze);
     c.Text(f.sansBold, text, w / 2, h * 0.5f + size * 0.36f, size, a.Colour(2, Hex(0x2a1a0a)),
