@@ -94,3 +94,16 @@ const char* StringTable::Lookup(const char* key) const {
     }
     return nullptr;
 }
+
+const char* StringTable::LookupText(const char* text) const {
+    if (text == nullptr) {
+        return nullptr;
+    }
+    for (PtrListPos pos = m_entries.GetHeadPosition(); pos != nullptr; pos = pos->pNext) {
+        const Entry* entry = PtrList::GetAtAs<Entry>(pos);
+        if (std::strcmp(text, entry->szKey) == 0) {
+            return entry->pText;
+        }
+    }
+    return Lookup(text);
+}

@@ -30,6 +30,10 @@ public:
     // The text of the first entry, in file order, whose key occurs within key (a substring
     // test); null when there is none, and the caller shows the key itself.
     const char* Lookup(const char* key) const;
+    // The text every GUI caption, label and static text shows: the entry whose key equals text
+    // exactly, else Lookup's substring rule, else null (the caller shows the text itself). The
+    // exact match first, so that a caption "Options" is not taken by an earlier key "on".
+    const char* LookupText(const char* text) const;
     void Clear();
 
     uint32_t GetCount() const { return m_entries.GetCount(); }

@@ -119,7 +119,9 @@ public:
     float GetLifeTime() const { return m_fLifeTime; }
     float GetRate() const { return m_fRate; }
     float GetSize() const { return m_fSize; }
+    float GetSizeSpread() const { return m_fSizeSpread; }
     float GetSpeed() const { return m_fSpeed; }
+    float GetSpeedSpread() const { return m_fSpeedSpread; }
 
 protected:
     // Sets up a new particle in the given slot.

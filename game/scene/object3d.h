@@ -86,7 +86,10 @@ struct Tag {
     const TagCategory* category = nullptr;
     uint32_t reserved = 0;
     uint32_t lock = 0;  // 1 on a linked connection tag of a locked element
-    uint32_t cut = 0;   // both ends of a power cable cut by the scissors
+    // The link block's value for a connection tag, held from a restore until the connections
+    // are made; every initialisation of elements sets it back to 0 (the lock word stays).
+    float linkValue = 0.0f;
+    uint32_t cut = 0;  // both ends of a power cable cut by the scissors
 };
 
 // The measure of every snap and link decision: the distance of the two world positions, or

@@ -1,18 +1,28 @@
 #include "game/scene/physics_islands.h"
 
 #include "game/scene/physics_object.h"
+#include "game/scene/rope_chain.h"
 
-void PhysicsIslands::Build(const PtrList& objects) {
+void PhysicsIslands::Build(const PtrList& objects, const PtrList& chains) {
     m_bodies.clear();
     m_islands.clear();
     m_seen.clear();
     m_nTotalRows = 0;
     m_nExactCost = 0;
     for (PtrListPos pos = objects.GetHeadPosition(); pos != nullptr;) {
-        const dBodyID body = objects.GetNextAs<PhysicsObject>(pos)->GetOwnBody();
-        if (body != nullptr && dBodyIsEnabled(body) != 0 && m_seen.count(body) == 0) {
-            Collect(body);
+        Seed(objects.GetNextAs<PhysicsObject>(pos)->GetOwnBody());
+    }
+    for (PtrListPos pos = chains.GetHeadPosition(); pos != nullptr;) {
+        const RopeChain* chain = chains.GetNextAs<RopeChain>(pos);
+        for (uint32_t i = 0; i < chain->GetLinkCount(); ++i) {
+            Seed(chain->GetLink(i));
         }
+    }
+}
+
+void PhysicsIslands::Seed(dBodyID body) {
+    if (body != nullptr && dBodyIsEnabled(body) != 0 && m_seen.count(body) == 0) {
+        Collect(body);
     }
 }
 

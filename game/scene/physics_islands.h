@@ -22,9 +22,11 @@ public:
     static constexpr uint32_t kBallRows = 3;
     static constexpr uint32_t kOtherRows = 6;
 
-    // Collects the islands reached from the objects' enabled bodies through enabled joints. A
-    // disabled body that a joint reaches belongs to the island (ODE's step wakes it too).
-    void Build(const PtrList& objects);
+    // Collects the islands reached from the objects' enabled bodies, then from the links of the
+    // rope chains (which are no objects: a rope between two fixed points joins no object),
+    // through enabled joints. A disabled body that a joint reaches belongs to the island (ODE's
+    // step wakes it too).
+    void Build(const PtrList& objects, const PtrList& chains);
 
     uint32_t GetCount() const { return static_cast<uint32_t>(m_islands.size()); }
     uint32_t GetRows(uint32_t island) const { return m_islands[island].rows; }
@@ -41,6 +43,7 @@ private:
         uint32_t rows;
     };
 
+    void Seed(dBodyID body);
     void Collect(dBodyID seed);
     static uint32_t RowsOf(dJointID joint);
 

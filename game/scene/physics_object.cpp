@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine/core/proto.h"
+#include "game/scene/body_guard.h"
 #include "game/scene/physics_world.h"
 #include "platform/d3dx/d3dx_math.h"
 
@@ -31,20 +32,6 @@ float PlanarAngleOfDirection(float x, float y) {
 
 void RotationAboutZ(dMatrix3 r, double angle) {
     dRFromAxisAndAngle(r, 0.0, 0.0, 1.0, angle);
-}
-
-bool AllFinite(const dReal* values, int count) {
-    for (int i = 0; i < count; ++i) {
-        if (!std::isfinite(values[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool WithinBound(const dReal* p) {
-    const double bound = PhysicsObject::kMaxCoordinate;
-    return std::fabs(p[0]) <= bound && std::fabs(p[1]) <= bound && std::fabs(p[2]) <= bound;
 }
 
 // Every entry finite and the translation within the bound.
@@ -319,37 +306,18 @@ void PhysicsObject::PostStep(double /*dt*/) {
 }
 
 void PhysicsObject::KeepGoodState() {
-    const dReal* p = dBodyGetPosition(m_body);
-    const dReal* q = dBodyGetQuaternion(m_body);
-    for (int i = 0; i < 3; ++i) {
-        m_lastGood[i] = p[i];
-    }
-    for (int i = 0; i < 4; ++i) {
-        m_lastGood[3 + i] = q[i];
-    }
+    KeepBodyState(m_body, &m_lastGood);
 }
 
 bool PhysicsObject::GuardState() {
-    if (m_body == nullptr) {
-        return false;
-    }
-    const dReal* p = dBodyGetPosition(m_body);
-    if (AllFinite(p, 3) && WithinBound(p) && AllFinite(dBodyGetQuaternion(m_body), 4) &&
-        AllFinite(dBodyGetLinearVel(m_body), 3) && AllFinite(dBodyGetAngularVel(m_body), 3) &&
-        AllFinite(dBodyGetForce(m_body), 3) && AllFinite(dBodyGetTorque(m_body), 3)) {
+    if (m_body == nullptr || IsBodyStateSound(m_body, kMaxCoordinate)) {
         return false;
     }
     EngineLog().Log(kLogError,
                     "Physics object: state not finite or out of bounds, reset to (%g, %g) and "
                     "stopped",
-                    m_lastGood[0], m_lastGood[1]);
-    dBodySetPosition(m_body, m_lastGood[0], m_lastGood[1], m_lastGood[2]);
-    const dQuaternion q = {m_lastGood[3], m_lastGood[4], m_lastGood[5], m_lastGood[6]};
-    dBodySetQuaternion(m_body, q);
-    dBodySetLinearVel(m_body, 0.0, 0.0, 0.0);
-    dBodySetAngularVel(m_body, 0.0, 0.0, 0.0);
-    dBodySetForce(m_body, 0.0, 0.0, 0.0);
-    dBodySetTorque(m_body, 0.0, 0.0, 0.0);
+                    m_lastGood.values[0], m_lastGood.values[1]);
+    ResetBodyState(m_body, m_lastGood);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "game/scene/body_guard.h"
 #include "game/scene/collision_shapes.h"
 #include "platform/d3dx/d3dx_types.h"
 
@@ -139,7 +140,7 @@ private:
     dJointID m_pinJoint = nullptr;
     int32_t m_bLendsBody = 0;
     // The last state that was finite and within the bound: position, then rotation (w, x, y, z).
-    double m_lastGood[7] = {0, 0, 0, 1, 0, 0, 0};
+    BodyGoodState m_lastGood;
 };
 
 // True when every component is finite.

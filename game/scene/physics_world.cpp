@@ -173,6 +173,7 @@ void PhysicsWorld::Step(double dt) {
     for (PtrListPos pos = m_objects.GetHeadPosition(); pos != nullptr;) {
         m_objects.GetNextAs<PhysicsObject>(pos)->GuardState();
     }
+    GuardChains();
     for (PtrListPos pos = m_forceFields.GetHeadPosition(); pos != nullptr;) {
         ApplyForceField(m_forceFields.GetNextAs<ForceField>(pos));
     }
@@ -182,6 +183,13 @@ void PhysicsWorld::Step(double dt) {
     dJointGroupEmpty(m_contactGroup);
     for (PtrListPos pos = m_objects.GetHeadPosition(); pos != nullptr;) {
         m_objects.GetNextAs<PhysicsObject>(pos)->PostStep(dt);
+    }
+    GuardChains();
+}
+
+void PhysicsWorld::GuardChains() {
+    for (PtrListPos pos = m_chains.GetHeadPosition(); pos != nullptr;) {
+        m_chains.GetNextAs<RopeChain>(pos)->GuardLinks();
     }
 }
 
@@ -204,7 +212,7 @@ void PhysicsWorld::Solve(double dt) {
 }
 
 void PhysicsWorld::SolveAuto(double dt) {
-    m_islands.Build(m_objects);
+    m_islands.Build(m_objects, m_chains);
     m_nLastRows = m_islands.GetTotalRows();
     if (m_islands.GetExactCost() <= kAutoExactCost) {
         m_nLastIterations = 0;

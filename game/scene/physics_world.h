@@ -143,6 +143,8 @@ private:
     void DeleteObjects(PtrList* list);
     void DeleteForceFields();
     void ReleaseChains();
+    // The chains' links are no objects of the world: they are guarded beside them.
+    void GuardChains();
 
     dWorldID m_world = nullptr;
     dSpaceID m_space = nullptr;

@@ -95,9 +95,11 @@ bool RopeChain::Build(PhysicsWorld* world, const D3DXVECTOR3& start, const D3DXV
 bool RopeChain::CreateLinks(dWorldID world, const D3DXVECTOR3& direction, float segment) {
     m_pLinks.reset(new (std::nothrow) dBodyID[m_nLinks]);
     m_pJoints.reset(new (std::nothrow) RopeJoint[m_nLinks + 1]);
-    if (m_pLinks == nullptr || m_pJoints == nullptr) {
+    m_pGoodStates.reset(new (std::nothrow) BodyGoodState[m_nLinks]);
+    if (m_pLinks == nullptr || m_pJoints == nullptr || m_pGoodStates == nullptr) {
         m_pLinks.reset();
         m_pJoints.reset();
+        m_pGoodStates.reset();
         return false;
     }
     dMass mass;
@@ -110,6 +112,7 @@ bool RopeChain::CreateLinks(dWorldID world, const D3DXVECTOR3& direction, float 
         dBodySetMass(body, &mass);
         dBodyEnable(body);
         m_pLinks[i] = body;
+        KeepBodyState(body, &m_pGoodStates[i]);
     }
     return true;
 }
@@ -130,6 +133,27 @@ void RopeChain::CreateJoints(dWorldID world, dBodyID startBody, dBodyID endBody,
         joint.Attach(m_pLinks[i - 1], m_pLinks[i]);
         joint.SetAnchor(Along(m_startPoint, direction, segment * static_cast<float>(i)));
     }
+}
+
+uint32_t RopeChain::GuardLinks() {
+    if (m_pLinks == nullptr) {
+        return 0;
+    }
+    uint32_t reset = 0;
+    for (uint32_t i = 0; i < m_nLinks; ++i) {
+        if (IsBodyStateSound(m_pLinks[i], PhysicsObject::kMaxCoordinate)) {
+            KeepBodyState(m_pLinks[i], &m_pGoodStates[i]);
+        } else {
+            ResetBodyState(m_pLinks[i], m_pGoodStates[i]);
+            ++reset;
+        }
+    }
+    if (reset > 0) {
+        EngineLog().Log(kLogError,
+                        "Rope: %u of %u links not finite or out of bounds, reset and stopped",
+                        reset, m_nLinks);
+    }
+    return reset;
 }
 
 void RopeChain::Release() {
@@ -161,6 +185,7 @@ void RopeChain::FreeOde() {
         }
         m_pLinks.reset();
     }
+    m_pGoodStates.reset();
     m_nLinks = 0;
     m_pWorld = nullptr;
 }

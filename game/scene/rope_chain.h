@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/render/spline_path.h"
+#include "game/scene/body_guard.h"
 #include "platform/d3dx/d3dx_types.h"
 
 class PhysicsObject;
@@ -76,6 +77,11 @@ public:
     // An end is attached when Build got an object for it that had a body or was static.
     void UpdatePath(PointList* out, const D3DXVECTOR3& start, const D3DXVECTOR3& end, float z);
 
+    // Run by the world before and after each step, as for its objects: a link whose state is
+    // not finite or out of bounds goes back to its last good state, stopped (one log line for
+    // the chain); a sound link's state becomes its good state. Returns the links reset.
+    uint32_t GuardLinks();
+
     bool IsBuilt() const { return m_pLinks != nullptr; }
     uint32_t GetLinkCount() const { return m_nLinks; }
     // Link i (below the count), or null.
@@ -104,6 +110,7 @@ private:
 
     std::unique_ptr<dBodyID[]> m_pLinks;
     std::unique_ptr<RopeJoint[]> m_pJoints;
+    std::unique_ptr<BodyGoodState[]> m_pGoodStates;  // one per link
     dJointGroupID m_jointGroup = nullptr;
     uint32_t m_nLinks = 0;
     D3DXVECTOR3 m_startPoint{0.0f, 0.0f, 0.0f};

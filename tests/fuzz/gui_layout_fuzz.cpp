@@ -6,13 +6,16 @@
 #include "engine/core/value_script.h"
 #include "engine/gui/gui_classes.h"
 #include "engine/gui/mirn_dlg.h"
+#include "game/ui/ui_classes.h"
 
-// A layout text of any content builds a dialog, which is then scaled, moved and torn down.
+// A layout text of any content (naming engine or game window classes) builds a dialog, which is
+// then scaled, moved and torn down.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) {
         return 0;
     }
     RegisterEngineGuiClasses();
+    RegisterGameUiClasses();
     PtrList sections(8);
     if (ValueScript::ParseAll(reinterpret_cast<const char*>(data), static_cast<uint32_t>(size),
                               sections) == S_OK) {

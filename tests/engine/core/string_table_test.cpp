@@ -79,3 +79,35 @@ TEST(StringTable, EdgeEntries) {
         }
     }
 }
+
+TEST(StringTable, LookupTextPrefersTheExactKey) {
+    const std::string text =
+        "on\r\n{\r\nOn\r\n}\r\nOptions\r\n{\r\nSettings\r\n}\r\nquit\r\n{\r\nLeave\r\n}\r\n";
+    StringTable table;
+    ASSERT_EQ(table.AddFromText(text.data(), static_cast<uint32_t>(text.size())), 3u);
+    struct Case {
+        const char* text;
+        const char* expected;  // null: no entry, the caller shows the text itself
+    };
+    const Case cases[] = {
+        {"Options", "Settings"},  // exact key, although "on" comes first and occurs in it
+        {"on", "On"},             // exact
+        {"quit_q", "Leave"},      // no exact key: the substring rule
+        {"Buttons", "On"},        // "on" occurs within it
+        {"Music", nullptr},       // nothing matches
+        {"", nullptr},
+        {nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text != nullptr ? c.text : "(null)");
+        const char* got = table.LookupText(c.text);
+        if (c.expected == nullptr) {
+            EXPECT_EQ(got, nullptr);
+        } else {
+            ASSERT_NE(got, nullptr);
+            EXPECT_STREQ(got, c.expected);
+        }
+    }
+    // The plain lookup keeps its substring rule.
+    EXPECT_STREQ(table.Lookup("Options"), "On");
+}

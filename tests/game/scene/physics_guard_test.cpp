@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/core/proto.h"
+#include "game/scene/rope_chain.h"
 #include "tests/engine/core/temp_folder.h"
 #include "tests/game/scene/physics_scene.h"
 
@@ -243,6 +244,28 @@ TEST_F(PhysicsGuardTest, AStepAfterAForcedNonFiniteStateGoesOn) {
         world_.Step(kHalfStep);
         EXPECT_EQ(LogLines(), lines + 1);
     }
+}
+
+// Rope links are no objects of the world, yet ODE steps them too: a link forced bad goes back
+// to its last good place with one line for the rope, and the rope steps on.
+TEST_F(PhysicsGuardTest, ARopeLinkForcedNonFiniteIsPutBack) {
+    RopeChain rope;
+    ASSERT_TRUE(
+        rope.Build(&world_, D3DXVECTOR3(2, 3, 0), D3DXVECTOR3(4, 3, 0), nullptr, nullptr, 5));
+    Tick(&world_);
+    const dBodyID link = rope.GetLink(2);
+    const dReal goodX = dBodyGetPosition(link)[0];
+    const int lines = LogLines();
+    dBodySetLinearVel(link, kNaN, 0, 0);
+    world_.Step(kHalfStep);
+    EXPECT_EQ(LogLines(), lines + 1);
+    EXPECT_NE(LastLogLine().find("Rope: 1 of 6 links"), std::string::npos) << LastLogLine();
+    EXPECT_NEAR(dBodyGetPosition(link)[0], goodX, 1e-3);
+    for (uint32_t i = 0; i < rope.GetLinkCount(); ++i) {
+        EXPECT_TRUE(std::isfinite(dBodyGetPosition(rope.GetLink(i))[1]));
+    }
+    Tick(&world_);
+    EXPECT_EQ(LogLines(), lines + 1);
 }
 
 TEST_F(PhysicsGuardTest, OdeSpeaksThroughOurLog) {

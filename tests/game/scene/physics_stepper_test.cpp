@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "game/scene/rope_chain.h"
 #include "tests/game/scene/physics_scene.h"
 
 using namespace physics_scene;
@@ -49,6 +50,13 @@ TEST(PhysicsIslands, BodiesJoinedByJointsFormOneIslandWithTheirRows) {
              AddLoadedRope(w, D3DXVECTOR3(1, 1, 0), 0.2f);
          },
          2, 12 * PhysicsIslands::kBallRows, 6},
+        // A rope chain between two fixed points joins no object: found from its own links.
+        {"rope chain between fixed points",
+         [](PhysicsWorld* w) {
+             static RopeChain chain;  // emptied by the world as it ends
+             chain.Build(w, D3DXVECTOR3(0, 1, 0), D3DXVECTOR3(1, 1, 0), nullptr, nullptr, 5);
+         },
+         1, 7 * PhysicsIslands::kBallRows, 6},
         {"axle chain", [](PhysicsWorld* w) { AddAxleChain(w, 3); }, 1,
          3 * PhysicsIslands::kOtherRows, 3},
         // Each ball touches only the static board: islands of their own, none joined.
@@ -60,7 +68,7 @@ TEST(PhysicsIslands, BodiesJoinedByJointsFormOneIslandWithTheirRows) {
         PhysicsWorld world;
         c.build(&world);
         PhysicsIslands islands;
-        islands.Build(world.GetObjects());
+        islands.Build(world.GetObjects(), world.GetChains());
         ASSERT_EQ(islands.GetCount(), c.islands);
         EXPECT_EQ(islands.GetTotalRows(), c.rows);
         EXPECT_EQ(islands.GetBodyCount(0), c.firstBodies);

@@ -1,0 +1,232 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/core/scrambler.h"
+#include "engine/core/string_table.h"
+#include "game/scene/particle_affectors.h"
+#include "game/simulation/cone_store.h"
+#include "platform/d3dx/d3dx_types.h"
+
+class CZORLevel;
+class ConnectionManager;
+struct Connection;
+struct EffectEntry;
+class FlagList;
+class GameHost;
+class GfxEntry;
+class GfxHandler;
+class LabArchive;
+class Mirn3D;
+class Object3D;
+class ObjectTreeNode;
+class PhysicsWorld;
+class SceneWorld;
+class Shader;
+class ShaderLibrary;
+struct Tag;
+
+// The textures of the effect looks, in the order InitEffectLooks looks them up.
+enum EffectTexture : int32_t {
+    kTextureSparkle,    // "TEXTURE_SPARKLE"
+    kTextureFlame,      // "TEXTURE_FLAME2"
+    kTextureFuze,       // "TEXTURE_FUZE"
+    kTextureRocket,     // "TEXTURE_ROCKET_EFFECT"
+    kTextureSteam,      // "TEXTURE_STEAM_EFFECT"
+    kTextureExplosion,  // "TEXTURE_EXPLOSION_EFFECT"
+    kTextureBalloon,    // "TEXTURE_BALLOON_EXPLODE_EFFECT"
+    kTextureWind,       // "TEXTURE_WIND_EFFECT"
+    kTextureBrick,      // "TEXTURE_BRICK_EXPL_EFFECT"
+    kTextureContact,    // "TEXTURE_CONTACT"
+    kEffectTextureCount,
+};
+
+// The graphics key of an effect texture ("TEXTURE_SPARKLE", ...); null out of range.
+const char* EffectTextureKey(int32_t texture);
+
+// The colour gradients of the effect looks.
+enum EffectGradient : int32_t {
+    kGradientSparkle,
+    kGradientFlame,
+    kGradientFuze,
+    kGradientGas,
+    kGradientRocket,
+    kGradientWhite,
+    kGradientExplosion,
+    kGradientSmoke,
+    kGradientWind,
+    kGradientBrick,
+    kGradientPuff,
+    kGradientContact,
+    kGradientSteam,
+    kEffectGradientCount,
+    kGradientNone = kEffectGradientCount,  // a preset without gradient
+};
+
+// The node state of the camera target: idle, moving to the cursor, moving back to the centre.
+inline constexpr int32_t kCameraIdle = 0;
+inline constexpr int32_t kCameraToCursor = 1;
+inline constexpr int32_t kCameraToCentre = 2;
+
+// The controller of one running game: it owns the experiment in play (CZORLevel), the physics
+// world, the laboratory archive, the string table, the cones of the elements and the looks of
+// every particle effect, and holds the mode flags and the scene nodes the simulation works on.
+// Exactly one exists. The machine simulation defines the parts declared here; the game flow
+// completes the class (start-up, laboratories, campaign, dialogs and input) in game/flow.
+//
+// It is built over the scene world, the game's graphics handler, the shader library, the device
+// object and the host (none owned); whatever it needs from the game above it goes through the
+// host. The fields are read and written directly by the rules, the level and the game flow.
+class CZORGame {
+public:
+    CZORGame(SceneWorld* world, GfxHandler* gfx, ShaderLibrary* shaders, Mirn3D* device,
+             GameHost* host);
+    // Deletes the level, the laboratory archive, the flag list and the physics world, in that
+    // order, then the cones.
+    ~CZORGame();
+    CZORGame(const CZORGame&) = delete;
+    CZORGame& operator=(const CZORGame&) = delete;
+
+    // Start-up pieces (zor_game.cpp).
+    // The eleven tag categories in the scene world's list, in their order: a tag belongs to the
+    // first whose name occurs in its own.
+    void RegisterTagCategories();
+    // Looks up by exact name the nodes and objects the simulation works on (and the level's
+    // groups). False, with a log line naming each one missing (a missing level group stops the
+    // search), so that a start-up never walks a null group.
+    bool BindScene();
+
+    // Effect looks and presets (zor_game_effects.cpp). A preset adds an entry to the scene's
+    // effect list, configures its emitter, links the looks' affectors and records the entry on
+    // the tag (or node) it was made for; it returns the entry, or null when memory runs out.
+    // Looks up the ten textures, configures the thirteen gradients, the flicker and the particle
+    // gravity, and looks up the ten shaders of the on-screen drawing. An unknown key or name
+    // leaves that pointer null; the presets then make their entries without it.
+    void InitEffectLooks();
+    // Light sparkle; with a cone also the light cone in the tag's second attachment.
+    EffectEntry* CreateSparkleEffect(Tag* tag, bool withCone);
+    // A one-shot burst of about 250 particles.
+    EffectEntry* CreateRocketBurstEffect(Tag* tag);
+    EffectEntry* CreateRocketFlameEffect(Tag* tag);
+    // The sparks of a burning fuze; not recorded anywhere.
+    EffectEntry* CreateFuseSparkEffect(const D3DXVECTOR3& position);
+    // The same sparks at the tag, not emitting.
+    EffectEntry* CreateIdleFuseEffect(Tag* tag);
+    // Steam through the node's effect attachment under the key.
+    EffectEntry* CreateSteamEffect(ObjectTreeNode* node, const D3DXVECTOR3& position,
+                                   const D3DXVECTOR3& direction, uint32_t key);
+    // Emits nothing until the rules set a rate.
+    EffectEntry* CreateGasEffect(Tag* tag);
+    EffectEntry* CreateFlameEffect(Tag* tag);
+    // The flash (first attachment, returned) and a one-shot smoke (second attachment).
+    EffectEntry* CreateExplosionEffect(Tag* tag);
+    // Emits nothing until the rules set a rate.
+    EffectEntry* CreateWindEffect(Tag* tag);
+    EffectEntry* CreateBalloonExplodeEffect(Tag* tag);
+    // At the brick node's position, kept in its brickEffect.
+    EffectEntry* CreateBrickExplosionEffect(ObjectTreeNode* node);
+    EffectEntry* CreateSmokeEffect(Tag* tag);
+    EffectEntry* CreateElectricSparkEffect(Tag* tag);
+
+    // Element actions (zor_game_actions.cpp).
+    // The pocket lamp's look from its VALF: private shaders on its light (object 1) and on the
+    // glass (object 0 of its child "tmo_light_pocketlamp_glass"), each made once.
+    void SetPocketLamp(ObjectTreeNode* element);
+
+    // The object's own shader copy: the one it has, or a new one; null when none can be made.
+    static Shader* PrivateShaderOf(Object3D* object);
+
+    // What the controller is built over (not owned).
+    SceneWorld* m_pWorld;
+    GfxHandler* m_pGfx;
+    ShaderLibrary* m_pShaders;
+    Mirn3D* m_pDevice;
+    GameHost* m_pHost;
+
+    // The level's in-memory records are bound to this scrambler.
+    Scrambler m_Scrambler;
+    float m_fHammerReach = 0.0f;  // measured by the start-up; read by the hammer cycle
+    std::unique_ptr<CZORLevel> m_pLevel;
+    StringTable m_StringTable;
+    std::unique_ptr<LabArchive> m_pLab;
+    // The physics world; the contact rules install their handler on it.
+    std::unique_ptr<PhysicsWorld> m_pPhysics;
+    ConnectionManager* m_pConnections = nullptr;  // made with the connections
+    std::unique_ptr<FlagList> m_pFlags;           // the cloth flags of the elements
+    ConeStore m_Cones;                            // every cone and wind pair on a tag
+
+    // Mode flags.
+    uint8_t m_bStartScreen = 1;    // the start screen is shown
+    uint8_t GameMode = 1;          // campaign experiments are played
+    uint8_t m_bPlayMode = 0;       // 1 play mode, 0 editor mode
+    uint8_t m_bEditorSession = 0;  // the player's laboratory is open
+    int32_t nMode = 0;  // pending screen: 0 none, 1 experiment choice, 3 certificate, 4 lab choice
+
+    // Campaign and run state.
+    uint32_t m_nScoreTotal = 0;
+    int32_t m_nLevelID = 0;
+    uint8_t m_bNewGame = 0;  // the campaign came from the new-game note
+    uint8_t m_bReplay = 1;   // a campaign experiment was solved; blocks the certificate
+    int32_t m_nPartsPlaced = 0;
+    uint8_t m_bCameraFollow = 0;
+    double m_dLevelStartTime = 0.0;  // game time the experiment started
+
+    // Scene nodes and objects (BindScene).
+    ObjectTreeNode* m_pGameGroup = nullptr;     // "mo_game"
+    ObjectTreeNode* m_pElementBars = nullptr;   // "element_bars": the templates of the bars
+    ObjectTreeNode* m_pSelection = nullptr;     // "selection": the held parts
+    ObjectTreeNode* m_pCursor = nullptr;        // "cursor"
+    ObjectTreeNode* m_pCameraLookAt = nullptr;  // "camera_look_at"
+    int32_t m_nCameraState = kCameraIdle;
+    ObjectTreeNode* m_pBarDesk = nullptr;            // "tmo_element_bars_pult"
+    ObjectTreeNode* m_pBarSignal = nullptr;          // "tmo_element_bars_signal"
+    ObjectTreeNode* m_pDummyBorders = nullptr;       // "mo_dummy_borders"
+    ObjectTreeNode* m_pElementSymbolNode = nullptr;  // "mo_element_symbol"
+    Object3D* m_pElementSymbol = nullptr;            // its object 0
+    ObjectTreeNode* m_pContextMenu = nullptr;        // "mo_gui_menu_context"
+    Object3D* m_pBarBoard = nullptr;                 // "to_level_bar_board" of the template objects
+    ObjectTreeNode* m_pPlugTemplate = nullptr;       // the template "tmo_power_plug"
+
+    // Picking and connecting state.
+    ObjectTreeNode* m_pSourceGroup = nullptr;
+    ObjectTreeNode* m_pSourceEntry = nullptr;
+    Connection* m_pPendingConnection = nullptr;  // the connection being drawn
+    ObjectTreeNode* m_pFuzeDrawn = nullptr;
+    ObjectTreeNode* m_pHoverElement = nullptr;
+    ObjectTreeNode* m_pHoverNode = nullptr;
+    ObjectTreeNode* m_pContextElement = nullptr;
+
+    // Placement and on-screen shaders (InitEffectLooks).
+    Shader* m_pSelectionValidShader = nullptr;    // "selection_valid"
+    Shader* m_pSelectionInvalidShader = nullptr;  // "selection_invalid"
+    Shader* m_pSelectionShader = nullptr;         // the placement look in force
+    Shader* m_pSelectedElementShader = nullptr;   // "selected_element"
+    Shader* m_pTargetLineShader = nullptr;        // "target_line"
+    Shader* m_pLightningShader = nullptr;         // "lightning"
+    Shader* m_pFuseShader = nullptr;              // "fuze"
+    Shader* m_pGoalSymbolShader = nullptr;        // "symbol_goal"
+    Shader* m_pUnlockSymbolShader = nullptr;      // "symbol_unlock"
+    Shader* m_pStretchSymbolShader[2] = {};       // "symbol_stretch_1", "symbol_stretch_2"
+
+    // Effect looks (InitEffectLooks).
+    GfxEntry* m_pEffectTextures[kEffectTextureCount] = {};
+    ColorGradientAffector m_Gradients[kEffectGradientCount];
+    FlickerAffector m_Flicker;
+    ParticleFadeAffector m_ParticleGravity;
+    RandomForceAffector m_RandomForce;
+
+    // One row of the preset table (zor_game_effects.cpp).
+    struct EffectPreset;
+
+private:
+    // Adds and configures one preset's entry at the position, turned to the direction (a zero
+    // direction leaves the emitter's own); the entry is not recorded.
+    EffectEntry* MakeEffect(const EffectPreset& preset, const D3DXVECTOR3& position,
+                            const D3DXVECTOR3& direction);
+    // Configures the emitters of an entry that was already added.
+    void ConfigureEffect(EffectEntry* entry, const EffectPreset& preset,
+                         const D3DXVECTOR3& position, const D3DXVECTOR3& direction);
+    // The step length of the live tree (the one-shot smoke runs for one).
+    double StepLength() const;
+};

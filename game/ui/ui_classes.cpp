@@ -1,0 +1,13 @@
+#include "game/ui/ui_classes.h"
+
+#include "game/ui/btn_message_box.h"
+#include "game/ui/btn_scroll.h"
+#include "game/ui/dlg_skin_wood.h"
+#include "game/ui/static_text.h"
+
+void RegisterGameUiClasses() {
+    CStaticText::GetThisClass();
+    CBtnMessageBox::GetThisClass();
+    CBtnScroll::GetThisClass();
+    CDlgSkinWood::GetThisClass();
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+// The game UI test kit, part four: the host on the OpenGL device (offscreen video driver,
+// 1024 x 768, so one design unit is one pixel at scale 1), with the menu font built from DejaVu
+// Sans and skin textures at the sizes the skin's texture coordinates imply, and a picture saver
+// writing <build folder>/artefacts/ui/<name>.png for a person to look at.
+//
+// A test program that uses it includes tests/gl_driver_leaks.h from one of its files; colours
+// compare with ColourWithin of tests/engine/render/render_gl_fixture.h.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/gl_device.h"
+#include "platform/win/backend.h"
+#include "platform/win/window.h"
+#include "tests/engine/render/render_gl_fixture.h"
+#include "tests/game/ui/ui_test_host.h"
+
+class GlUiHost : public UiTestHost {
+public:
+    static constexpr uint32_t kWidth = 1024;
+    static constexpr uint32_t kHeight = 768;
+
+    GlUiHost() {
+        PlatformSetBackend(PlatformBackend::Sdl);
+        PlatformWindowDesc desc;
+        desc.clientWidth = kWidth;
+        desc.clientHeight = kHeight;
+        if (FAILED(window_.Create(desc)) ||
+            FAILED(gpu_.Create(&window_, kWidth, kHeight, 32, 0, 0, 0, 1024, 1024, 8192, nullptr, 0,
+                               0))) {
+            return;
+        }
+        created_ = S_OK;
+        IDirect3DDevice8* device = gpu_.GetDevice();
+        device->SetRenderState(D3DRS_ZENABLE, 0);
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        device->SetRenderState(D3DRS_LIGHTING, 0);
+        UiSkinOptions options;
+        options.sizedTextures = true;
+        options.builtFont = true;
+        LoadSkin(&gpu_, options);
+    }
+    ~GlUiHost() override {
+        ReleaseSkin();
+        gpu_.ReleaseAll();
+        window_.Destroy();
+    }
+
+    HRESULT Created() const { return created_; }
+    IDirect3DDevice8* Device() { return gpu_.GetDevice(); }
+
+    // Reads the back buffer into the picture.
+    HRESULT ReadBack() { return GfxReadBackBuffer(Device(), 0, 0, kWidth, kHeight, &picture_); }
+    // A pixel of the picture as 0xRRGGBB.
+    uint32_t At(int x, int y) const {
+        return picture_[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)] & 0xFFFFFF;
+    }
+    // Writes the picture as artefacts/ui/<name>.png below the build folder; its path, or "" when
+    // the write failed.
+    std::string SavePicture(const std::string& name) const {
+        const std::string folder = std::string(ZOR_BUILD_DIR) + "/artefacts/ui";
+        std::error_code ignored;
+        std::filesystem::create_directories(folder, ignored);
+        std::vector<uint8_t> rgb(picture_.size() * 3);
+        for (size_t i = 0; i < picture_.size(); ++i) {
+            rgb[3 * i] = static_cast<uint8_t>(picture_[i] >> 16);
+            rgb[3 * i + 1] = static_cast<uint8_t>(picture_[i] >> 8);
+            rgb[3 * i + 2] = static_cast<uint8_t>(picture_[i]);
+        }
+        const std::string path = folder + "/" + name + ".png";
+        const int ok = stbi_write_png(path.c_str(), kWidth, kHeight, 3, rgb.data(), kWidth * 3);
+        return ok != 0 ? path : std::string();
+    }
+
+private:
+    PlatformWindow window_;
+    Mirn3D gpu_;
+    HRESULT created_ = E_FAIL;
+    std::vector<uint32_t> picture_;
+};
+
+// The brightness of a 0xRRGGBB colour (sum of the channels).
+inline int UiBrightness(uint32_t rgb) {
+    return static_cast<int>(((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF));
+}
