@@ -105,15 +105,16 @@ bool StartsWith(const char* text, const char* prefix) {
     return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
-void Walk(const ObjectTreeNode* node, const std::function<void(const ObjectTreeNode*)>& visit) {
+}  // namespace
+
+void WalkNodes(const ObjectTreeNode* node,
+               const std::function<void(const ObjectTreeNode*)>& visit) {
     visit(node);
     const PtrList* children = node->GetChildren();
     for (PtrListPos pos = children->GetHeadPosition(); pos != nullptr;) {
-        Walk(children->GetNextAs<ObjectTreeNode>(pos), visit);
+        WalkNodes(children->GetNextAs<ObjectTreeNode>(pos), visit);
     }
 }
-
-}  // namespace
 
 std::vector<std::string> PickableNames(DataLint& lint) {
     std::set<std::string> names;
@@ -125,7 +126,7 @@ std::vector<std::string> PickableNames(DataLint& lint) {
     static const char* const kStartScreen[] = {"mo_gear", "mo_startmenu_candle",
                                                "mo_pipe_ventil_lever_menu",
                                                "tmo_startscreen_sponge", "mo_startscreen_lamp"};
-    Walk(lint.World()->GetLiveTree()->GetRoot(), [&](const ObjectTreeNode* node) {
+    WalkNodes(lint.World()->GetLiveTree()->GetRoot(), [&](const ObjectTreeNode* node) {
         for (const char* prefix : kPrefixes) {
             if (StartsWith(node->GetName(), prefix)) {
                 names.insert(node->GetName());

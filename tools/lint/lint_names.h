@@ -2,10 +2,15 @@
 
 // The names the program looks up in the data tree, as the linter checks them.
 
+#include <functional>
 #include <string>
 #include <vector>
 
 class DataLint;
+class ObjectTreeNode;
+
+// Visits the node and every node below it, depth first.
+void WalkNodes(const ObjectTreeNode* node, const std::function<void(const ObjectTreeNode*)>& visit);
 
 // Every string-table key the code asks for by name.
 extern const char* const kFixedStringKeys[];

@@ -77,16 +77,26 @@ bool LoadsAs(DataLint& lint, const std::string& file, uint32_t kind) {
     return SUCCEEDED(result);
 }
 
+// The section's Type and File; false (reported) when either is missing.
+bool TypeAndFile(DataLint& lint, const std::string& script, const LintSection& section,
+                 const std::string** type, const std::string** file) {
+    *type = section.Find("Type");
+    *file = section.Find("File");
+    if (*type == nullptr || *file == nullptr) {
+        lint.Report(script + ": [" + section.name + "] needs both Type and File");
+        return false;
+    }
+    return true;
+}
+
 void CheckGraphicsScript(DataLint& lint, const std::string& script) {
     std::vector<LintSection> sections;
     if (!lint.Sections(script, &sections)) {
         return;
     }
     for (const LintSection& section : sections) {
-        const std::string* type = section.Find("Type");
-        const std::string* file = section.Find("File");
-        if (type == nullptr || file == nullptr) {
-            lint.Report(script + ": [" + section.name + "] needs both Type and File");
+        const std::string *type = nullptr, *file = nullptr;
+        if (!TypeAndFile(lint, script, section, &type, &file)) {
             continue;
         }
         const uint32_t kind = *type == "MIRN3D_GFX_MODEL"     ? kGfxModel
@@ -113,10 +123,8 @@ void CheckSoundScript(DataLint& lint) {
         return;
     }
     for (const LintSection& section : sections) {
-        const std::string* type = section.Find("Type");
-        const std::string* file = section.Find("File");
-        if (type == nullptr || file == nullptr) {
-            lint.Report(script + ": [" + section.name + "] needs both Type and File");
+        const std::string *type = nullptr, *file = nullptr;
+        if (!TypeAndFile(lint, script, section, &type, &file)) {
             continue;
         }
         std::string bytes;
@@ -242,18 +250,10 @@ void ShaderNames(DataLint& lint) {
 
 namespace {
 
-void Walk(const ObjectTreeNode* node, const std::function<void(const ObjectTreeNode*)>& visit) {
-    visit(node);
-    const PtrList* children = node->GetChildren();
-    for (PtrListPos pos = children->GetHeadPosition(); pos != nullptr;) {
-        Walk(children->GetNextAs<ObjectTreeNode>(pos), visit);
-    }
-}
-
 const ObjectTreeNode* FindBelow(const ObjectTreeNode* node, const char* name) {
     const ObjectTreeNode* found = nullptr;
     if (node != nullptr) {
-        Walk(node, [&](const ObjectTreeNode* n) {
+        WalkNodes(node, [&](const ObjectTreeNode* n) {
             if (found == nullptr && n != node && std::strcmp(n->GetName(), name) == 0) {
                 found = n;
             }
@@ -401,7 +401,7 @@ public:
         if (context != nullptr) {
             Expect(context->GetChildCount() > 0 && context->valF > 0,
                    "mo_gui_menu_context needs buttons and a radius in VALF");
-            Walk(context, [&](const ObjectTreeNode* n) {
+            WalkNodes(context, [&](const ObjectTreeNode* n) {
                 Expect(n == context || std::strncmp(n->GetName(), "mo_button_context_", 18) == 0,
                        std::string("the context menu holds ") + n->GetName());
             });
@@ -601,7 +601,7 @@ void NodeKinds(DataLint& lint) {
         }
     }
     const ObjectTreeNode* machine = live->Find("level_elements");
-    Walk(live->GetRoot(), [&](const ObjectTreeNode* node) {
+    WalkNodes(live->GetRoot(), [&](const ObjectTreeNode* node) {
         const ObjectTreeNode* parent = node->GetParent();
         if (IsButton(node->GetName())) {
             if (node->bks != 5) {
@@ -662,7 +662,7 @@ bool Bodied(const Object3D* object) {
 }
 
 void CheckBodies(DataLint& lint, const ObjectTreeNode* root) {
-    Walk(root, [&](const ObjectTreeNode* node) {
+    WalkNodes(root, [&](const ObjectTreeNode* node) {
         int bodies = 0;
         for (int32_t i = 0; i < static_cast<int32_t>(node->GetObjectCount()); ++i) {
             bodies += Bodied(node->GetO(i)) ? 1 : 0;
@@ -703,7 +703,7 @@ void Bodies(DataLint& lint) {
             continue;
         }
         bool shaped = false;
-        Walk(node, [&](const ObjectTreeNode* n) {
+        WalkNodes(node, [&](const ObjectTreeNode* n) {
             for (int32_t i = 0; i < static_cast<int32_t>(n->GetObjectCount()); ++i) {
                 shaped = shaped || (n->GetO(i)->pickable && HasShapes(n->GetO(i)));
             }
