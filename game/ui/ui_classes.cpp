@@ -3,6 +3,7 @@
 #include "game/ui/btn_choose.h"
 #include "game/ui/btn_message_box.h"
 #include "game/ui/btn_scroll.h"
+#include "game/ui/dlg_option_menu.h"
 #include "game/ui/dlg_skin_wood.h"
 #include "game/ui/edit_skin_wood.h"
 #include "game/ui/list_box_level_choose.h"
@@ -21,4 +22,5 @@ void RegisterGameUiClasses() {
     CEditString::GetThisClass();
     CListBoxLevelChoose::GetThisClass();
     CSlider::GetThisClass();
+    CDlgOptionMenu::GetThisClass();
 }

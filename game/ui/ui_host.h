@@ -1,7 +1,14 @@
 #pragma once
 
-#include "engine/core/gui_owner.h"
+#include <cstdint>
+#include <vector>
 
+#include "engine/core/gui_owner.h"
+#include "platform/result.h"
+
+class CdAudioPlayer;
+class MusicStream;
+class SoundLibrary;
 class GfxEntry;
 class GfxHandler;
 class StringTable;
@@ -26,6 +33,48 @@ public:
     virtual GfxEntry* GetMenuFontTexture() = 0;
     // The texts of "scripts/strings/main.txt".
     virtual const StringTable* GetStringTable() = 0;
+
+    // The options dialog's side of the game (game/ui/dlg_option_menu.h).
+    // The option values of the game that the dialog edits, named by their configuration keys.
+    enum class Option : int32_t {
+        TextureQuality,  // 0 high, 1 low
+        TextureFilter,   // 0 bilinear, 1 trilinear, 2 anisotropic
+        Shadows,
+        SoftwareCursor,
+        SoundFX,
+        SoundFXVol,  // hundredths of a decibel, -10000 to 0, like the other volumes
+        Speech,
+        SpeechVol,
+        Music,  // 0 off, 1 the streamed theme, 2 CD audio
+        MusicGameVol,
+        MusicCDVol,
+        MusicCDOrder,  // 0 normal, 1 shuffle
+        ToolTips,
+    };
+    // One record of the game's display-mode list, in the list's field order.
+    struct DisplayMode {
+        int32_t height;
+        int32_t width;
+    };
+    virtual int32_t GetOption(Option option) const = 0;
+    virtual void SetOption(Option option, int32_t value) = 0;
+    // Whether the sound device is up; without it the sound options change nothing.
+    virtual bool HasSoundDevice() = 0;
+    // The effects library, the theme music stream and the CD player (null when none).
+    virtual SoundLibrary* GetSoundLibrary() = 0;
+    virtual MusicStream* GetThemeStream() = 0;
+    virtual CdAudioPlayer* GetCdPlayer() = 0;
+    // The game's current CD track, which the next track follows.
+    virtual void SetCdTrack(int32_t track) = 0;
+    // The display sizes the game offers (the 4:3 sizes of the device's modes); null when none.
+    virtual const std::vector<DisplayMode>* GetDisplayModes() = 0;
+    // The application's display-mode change (CMirn3DGame::ChangeDisplayMode: resets the device
+    // and writes "3DInit"); negative when the device refused the mode.
+    virtual HRESULT ChangeDisplayMode(int32_t width, int32_t height, int32_t bpp,
+                                      int32_t fullscreen, int32_t multiSampleType,
+                                      int32_t vsync) = 0;
+    // The application's cursor handler (Game::OnSetCursor), run after a cursor option change.
+    virtual int32_t OnSetCursor() = 0;
 };
 
 // The host behind a window's application, or null when it is none (or not a UiHost).

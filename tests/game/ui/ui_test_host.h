@@ -242,6 +242,28 @@ public:
     GfxEntry* GetMenuFontTexture() override { return menuFontTexture; }
     const StringTable* GetStringTable() override { return strings; }
 
+    // UiHost, the options dialog's side: the options as fields, the sound parts as set by the
+    // test, and the display-mode change and cursor handler recorded in the order called.
+    int32_t GetOption(Option option) const override { return options[static_cast<size_t>(option)]; }
+    void SetOption(Option option, int32_t value) override {
+        options[static_cast<size_t>(option)] = value;
+    }
+    bool HasSoundDevice() override { return soundDevice; }
+    SoundLibrary* GetSoundLibrary() override { return soundLibrary; }
+    MusicStream* GetThemeStream() override { return themeStream; }
+    CdAudioPlayer* GetCdPlayer() override { return cdPlayer; }
+    void SetCdTrack(int32_t track) override { cdTrack = track; }
+    const std::vector<DisplayMode>* GetDisplayModes() override { return &displayModes; }
+    HRESULT ChangeDisplayMode(int32_t width, int32_t height, int32_t bpp, int32_t fullscreen,
+                              int32_t multiSampleType, int32_t vsync) override {
+        modeChanges.push_back({width, height, bpp, fullscreen, multiSampleType, vsync});
+        return modeChangeResult;
+    }
+    int32_t OnSetCursor() override {
+        ++cursorCalls;
+        return 0;
+    }
+
     // Appends string-table entries ("key\r\n{\r\ntext\r\n}\r\n" each).
     void AddStrings(const std::string& text) {
         ownStrings_.AddFromText(text.data(), static_cast<uint32_t>(text.size()));
@@ -267,6 +289,16 @@ public:
     GfxEntry* menuFont = nullptr;
     GfxEntry* menuFontTexture = nullptr;
     const StringTable* strings = &ownStrings_;
+    int32_t options[13] = {};
+    bool soundDevice = false;
+    SoundLibrary* soundLibrary = nullptr;
+    MusicStream* themeStream = nullptr;
+    CdAudioPlayer* cdPlayer = nullptr;
+    int32_t cdTrack = 0;
+    std::vector<DisplayMode> displayModes;
+    std::vector<std::vector<int32_t>> modeChanges;  // the arguments of each change
+    HRESULT modeChangeResult = S_OK;
+    int cursorCalls = 0;
 
 protected:
     // Loads the skin on the device (the derived host calls it once its device exists).
