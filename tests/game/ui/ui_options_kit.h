@@ -62,7 +62,8 @@ inline const char* OptionsStrings() {
            "hardware\r\n{\r\nHardware\r\n}\r\nsoftware\r\n{\r\nSoftware\r\n}\r\n"
            "Game_music\r\n{\r\nTheme\r\n}\r\nCD\r\n{\r\nCD audio\r\n}\r\n"
            "normal\r\n{\r\nNormal\r\n}\r\nshuffle\r\n{\r\nShuffle\r\n}\r\n"
-           "caption_options\r\n{\r\nOptions\r\n}\r\n";
+           "caption_options\r\n{\r\nOptions\r\n}\r\nbutton_ok\r\n{\r\nOK\r\n}\r\n"
+           "button_apply\r\n{\r\nApply\r\n}\r\nbutton_cancel\r\n{\r\nCancel\r\n}\r\n";
 }
 
 // The sound parts of the game for one test; the default backends come back afterwards.
