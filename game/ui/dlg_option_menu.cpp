@@ -93,6 +93,24 @@ constexpr FillStep kFillSteps[] = {
     ChoiceStep(Id::kToolTips, kOffOn, Source::Option, Option::ToolTips, true),
 };
 
+// What a notification of a sound control does: its value into the option, then (for all but
+// speech, which takes effect when the game next speaks) the sound settings at once.
+struct StoreRule {
+    int32_t id;
+    Option option;
+    bool slider;
+    bool applies;
+};
+constexpr StoreRule kStoreRules[] = {
+    {Id::kSoundFx, Option::SoundFX, false, true},
+    {Id::kSoundFxVolume, Option::SoundFXVol, true, true},
+    {Id::kSpeech, Option::Speech, false, false},
+    {Id::kSpeechVolume, Option::SpeechVol, true, false},
+    {Id::kMusic, Option::Music, false, true},
+    {Id::kMusicGameVolume, Option::MusicGameVol, true, true},
+    {Id::kMusicCdVolume, Option::MusicCDVol, true, true},
+};
+
 int32_t ClampVolume(int32_t volume) {
     return std::clamp(volume, kSilent, kFull);
 }
@@ -272,34 +290,26 @@ void CDlgOptionMenu::OnNotify(int32_t id, int32_t /*code*/) {
             SaveSoundOptions(*host);
             ApplySettings();
             break;
-        case kSoundFx:
-            StoreChoice(*host, id, Option::SoundFX);
-            ApplySoundSettings();
-            break;
-        case kSoundFxVolume:
-            StoreSlider(*host, id, Option::SoundFXVol);
-            ApplySoundSettings();
-            break;
-        case kSpeech:
-            StoreChoice(*host, id, Option::Speech);
-            break;
-        case kSpeechVolume:
-            StoreSlider(*host, id, Option::SpeechVol);
-            break;
-        case kMusic:
-            StoreChoice(*host, id, Option::Music);
-            ApplySoundSettings();
-            break;
-        case kMusicGameVolume:
-            StoreSlider(*host, id, Option::MusicGameVol);
-            ApplySoundSettings();
-            break;
-        case kMusicCdVolume:
-            StoreSlider(*host, id, Option::MusicCDVol);
-            ApplySoundSettings();
-            break;
         default:
+            StoreAndApply(*host, id);
             break;
+    }
+}
+
+void CDlgOptionMenu::StoreAndApply(UiHost& host, int32_t id) {
+    for (const StoreRule& rule : kStoreRules) {
+        if (rule.id != id) {
+            continue;
+        }
+        if (rule.slider) {
+            StoreSlider(host, id, rule.option);
+        } else {
+            StoreChoice(host, id, rule.option);
+        }
+        if (rule.applies) {
+            ApplySoundSettings();
+        }
+        return;
     }
 }
 

@@ -98,6 +98,8 @@ private:
     // The current entry's value into the option; nothing without a current entry.
     void StoreChoice(UiHost& host, int32_t id, UiHost::Option option);
     void StoreSlider(UiHost& host, int32_t id, UiHost::Option option);
+    // A sound control's notification: its value stored, then applied where it acts at once.
+    void StoreAndApply(UiHost& host, int32_t id);
     void ApplyDisplayMode(UiHost& host);
     void ApplyTextureFilter(UiHost& host, int32_t filter);
 
