@@ -30,6 +30,10 @@ inline constexpr int32_t kGoalLinked = 1;
 inline constexpr int32_t kPartBonus = 50;
 // Bar entries with this VALB bit are no parts (they are neither counted nor scored).
 inline constexpr uint8_t kValBNoPart = 4;
+// Fuze paths are sampled this often (length units); a sample this near a point is on it.
+inline constexpr float kFuzeSampleStep = 0.05f;
+// A connection is picked below this squared distance (about 0.0707).
+inline constexpr float kPickConnectionBound = 0.005f;
 
 // The table area every fuze of the held parts must lie in.
 inline constexpr float kFuzeAreaMinX = -4.56f;
@@ -87,6 +91,15 @@ public:
     // Hides every "tmo_zone" (every "tmo_arrow") of the machine.
     void HideZones();
     void HideArrows();
+    // The first "tmo_fuze" child of the group, not FIXED, whose path passes within 0.05 of the
+    // point (three-dimensional distance); null when none does.
+    ObjectTreeNode* FindFuzeNear(ObjectTreeNode* group, const D3DXVECTOR3& p) const;
+    // The drawn connection nearest to the point in x and y, by the squared distance to its
+    // polyline below kPickConnectionBound (the first of equals); null when none is that near.
+    Connection* PickConnection(const D3DXVECTOR3& p) const;
+    // Whether a sample of the fuse's path (every 0.05 of its length, from 0 while below the
+    // length) passes the test; false without a fuse.
+    static bool AnyFuzeSample(Fuse* fuse, const std::function<bool(const D3DXVECTOR3&)>& test);
 
     // Goals and score (zor_level_goals.cpp).
     // The goals of the machine: one per GOAL and one per linked MO. Clears every reached flag;
@@ -111,6 +124,16 @@ public:
     // One new entry of the template with COUNT 1, then the bar is arranged (editor).
     void AddTemplateToBar(const ObjectTreeNode* templateNode);
 
+    // Clearing and preparing for play (zor_level_play.cpp).
+    // Empties the experiment: the held parts dropped into the machine, the machine's
+    // connections removed, machine and bar deleted, link count 0.
+    void Clear();
+    // Turns an edited experiment into one to be played: the selection cleared (through the
+    // host) and dropped, the unlocked elements moved into the bar, the connections of the bar's
+    // elements and the unlocked connections handed back as dummies, the bar arranged. The
+    // number of elements and unlocked connections handed back.
+    int32_t PrepareForPlay();
+
     // Editing, selection and snapping (zor_level_editing.cpp). The held parts are the children
     // of the game controller's "selection" node.
     // The held parts go to the end of the machine, whose free matching tags then link; the link
@@ -121,6 +144,10 @@ public:
     // volume hits.
     void CollectSelectable(ObjectTreeNode* selection, ObjectTreeNode* node,
                            const ClipPlaneSet* pick);
+    // Moves into the selection every movable "tmo_fuze" of the machine with a path sample
+    // strictly inside the rectangle of the two corners; how many were moved.
+    int32_t CollectFuzesInRect(ObjectTreeNode* selection, const D3DXVECTOR3& a,
+                               const D3DXVECTOR3& b);
     // The snap search for the held node: over the machine's TAGSNAP elements, the pipe or gear
     // tag nearest to a tag of the held node's subtree. The distance, kNoTagDistance (the outs
     // untouched) when nothing was found; the caller accepts below 0.2.
@@ -223,7 +250,6 @@ private:
     ObjectTreeNode* FindBarEntry(const char* name) const;
     // The template of that name below "element_bars"; null with a log line.
     const ObjectTreeNode* FindBarTemplate(const char* name) const;
-    void DeleteBarEntry(ObjectTreeNode* entry);
     // One error line naming the bar entry.
     void LogBar(const char* name, const char* what) const;
 
@@ -231,6 +257,10 @@ private:
     // the held node's subtree; kNoTagDistance leaves the result untouched.
     struct SnapResult;
     float FindSnap(SnapResult* result, const ObjectTreeNode* held) const;
+
+    // Query steps (zor_level_queries.cpp).
+    // Both ends of every unlocked connection get the lock word 0.
+    void UnlockPlayerConnections();
 
     // Goal steps (zor_level_goals.cpp).
     // Sets the element's reached flag of the kind once; 1 when it did.

@@ -176,7 +176,7 @@ void CZORLevel::FuzesToDummies() {
             return;
         }
         const int32_t count = entry->count;
-        DeleteBarEntry(entry);
+        DeleteElement(m_pBar, entry);
         if (ObjectTreeNode* clone = AppendToBar(dummy); clone != nullptr) {
             clone->count = count;
         }
@@ -193,7 +193,7 @@ void CZORLevel::MergeBarEntries() {
         for (int32_t k = i + 1; k < static_cast<int32_t>(m_pBar->GetChildCount());) {
             ObjectTreeNode* later = m_pBar->GetChild(k);
             if (EntriesEqual(kept, later)) {
-                DeleteBarEntry(later);
+                DeleteElement(m_pBar, later);
                 ++kept->count;
             } else {
                 ++k;
@@ -225,7 +225,7 @@ void CZORLevel::RenewBarEntries() {
         if (firstClone == nullptr) {
             firstClone = clone;
         }
-        DeleteBarEntry(entry);
+        DeleteElement(m_pBar, entry);
     }
 }
 
@@ -288,10 +288,6 @@ void CZORLevel::AttachBoard(ObjectTreeNode* entry, float dx, float dy) {
         // The node deletes the objects its tree's manager does not hold.
         LogBar(entry->GetName(), "no memory for its board");
     }
-}
-
-void CZORLevel::DeleteBarEntry(ObjectTreeNode* entry) {
-    m_pBar->RemoveChild(entry, true);
 }
 
 void CZORLevel::LogBar(const char* name, const char* what) const {

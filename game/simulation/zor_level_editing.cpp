@@ -1,5 +1,6 @@
 // Editing the machine: dropping held parts, collecting a selection, the snap search and the
 // overlap check of the held parts.
+#include <cmath>
 #include <vector>
 
 #include "game/scene/object3d.h"
@@ -73,6 +74,29 @@ void CZORLevel::CollectSelectable(ObjectTreeNode* selection, ObjectTreeNode* nod
             live->Reparent(selection, element);
         }
     }
+}
+
+int32_t CZORLevel::CollectFuzesInRect(ObjectTreeNode* selection, const D3DXVECTOR3& a,
+                                      const D3DXVECTOR3& b) {
+    if (selection == nullptr || m_pElements == nullptr) {
+        return 0;
+    }
+    const float w = std::fabs(b.x - a.x);
+    const float h = std::fabs(b.y - a.y);
+    // Strictly inside: a fuze lying on the rectangle's edge is not taken.
+    const auto inside = [&](const D3DXVECTOR3& p) {
+        return std::fabs(p.x - a.x) < w && std::fabs(p.x - b.x) < w && std::fabs(p.y - a.y) < h &&
+               std::fabs(p.y - b.y) < h;
+    };
+    ObjectTree* live = m_pGame->m_pWorld->GetLiveTree();
+    int32_t moved = 0;
+    for (ObjectTreeNode* fuze : ChildrenOf(m_pElements)) {
+        if (Named(fuze, "tmo_fuze") && fuze->fixed == 0 && AnyFuzeSample(fuze->fuse, inside) &&
+            live->Reparent(selection, fuze)) {
+            ++moved;
+        }
+    }
+    return moved;
 }
 
 float CZORLevel::FindNearestTag(ObjectTreeNode** outElement, Object3D** outObject, Tag** outTag,
