@@ -28,18 +28,6 @@ protected:
     }
     CZORLevel& Level() { return lab.Level(); }
     ConnectionManager& Manager() { return *lab.game->m_pConnections; }
-    // A power cable between the two elements with a plug in each end, as a restore leaves it.
-    Connection* Cable(ObjectTreeNode* a, ObjectTreeNode* b) {
-        Tag* from = Lab::TagOf(a, "Power");
-        Tag* to = Lab::TagOf(b, "Power");
-        lab.Link(from, to);
-        Connection* c = Level().ConnectTags(from, to, nullptr);
-        for (Tag* end : {from, to}) {
-            ObjectTreeNode* plug = lab.Place(lab.game->m_pPlugTemplate, end->worldPosition);
-            end->second.Set(TagAttachmentKind::kPlugNode, plug);
-        }
-        return c;
-    }
     // A connection drawn as the straight line between the two points.
     Connection* Line(D3DXVECTOR3 from, D3DXVECTOR3 to) {
         ObjectTreeNode* a = lab.Place(battery, from);
@@ -64,7 +52,7 @@ protected:
 };
 
 TEST_F(PlayTest, ClearEmptiesMachineBarAndHeldParts) {
-    Cable(lab.Place(battery, {0, 0, 0}), lab.Place(battery, {1, 0, 0}));
+    lab.Cable(lab.Place(battery, {0, 0, 0}), lab.Place(battery, {1, 0, 0}));
     lab.AddToBar(ball, 2);
     EXPECT_TRUE(lab.Live().Reparent(lab.game->m_pSelection, lab.Place(ball, {2, 0, 0})));
     Level().Clear();
@@ -76,7 +64,7 @@ TEST_F(PlayTest, ClearEmptiesMachineBarAndHeldParts) {
 }
 
 TEST_F(PlayTest, PrepareForPlayKeepsAnAllLockedExperiment) {
-    Cable(lab.Place(battery, {0, 0, 0}), lab.Place(battery, {1, 0, 0}));
+    lab.Cable(lab.Place(battery, {0, 0, 0}), lab.Place(battery, {1, 0, 0}));
     lab.Place(ball, {2, 0, 0});
     const uint32_t elements = lab.Elements()->GetChildCount();
     EXPECT_EQ(Level().PrepareForPlay(), 0);
@@ -87,7 +75,7 @@ TEST_F(PlayTest, PrepareForPlayKeepsAnAllLockedExperiment) {
 }
 
 TEST_F(PlayTest, PrepareForPlayHandsUnlockedPartsAndCablesBack) {
-    Connection* cable = Cable(lab.Place(battery, {0, 0, 0}), lab.Place(battery, {1, 0, 0}));
+    Connection* cable = lab.Cable(lab.Place(battery, {0, 0, 0}), lab.Place(battery, {1, 0, 0}));
     cable->unlocked = 1;
     ObjectTreeNode* free = lab.Place(ball, {2, 0, 0});
     free->unlocked = 1;
@@ -105,8 +93,8 @@ TEST_F(PlayTest, FixLockedElementsLocksAllButThePlayersConnections) {
     ObjectTreeNode* d = lab.Place(battery, {1, 1, 0});
     ObjectTreeNode* free = lab.Place(ball, {2, 0, 0});
     free->unlocked = 1;
-    Cable(a, b);
-    Cable(c, d)->unlocked = 1;
+    lab.Cable(a, b);
+    lab.Cable(c, d)->unlocked = 1;
     Level().FixLockedElements();
     for (ObjectTreeNode* locked : {a, b}) {
         EXPECT_EQ(Lab::TagOf(locked, "Power")->lock, 1u);
