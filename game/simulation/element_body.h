@@ -12,12 +12,12 @@ class PhysicsObject;
 
 // The surface and mass values a set-up gives a body; an empty field keeps the body's own.
 struct BodySurface {
-    std::optional<float> bounce;
-    std::optional<float> friction;
-    std::optional<float> density;  // the mass is recomputed from it
-    std::optional<float> linearDrag;
-    std::optional<float> angularDrag;
-    std::optional<uint32_t> mask;  // matched against force fields
+    std::optional<float> bounce{};
+    std::optional<float> friction{};
+    std::optional<float> density{};  // the mass is recomputed from it
+    std::optional<float> linearDrag{};
+    std::optional<float> angularDrag{};
+    std::optional<uint32_t> mask{};  // matched against force fields
 };
 
 // The node's body, or null for a null node.
