@@ -14,18 +14,11 @@ namespace {
 using lab_kit::CheckTemplate;
 using lab_kit::Joined;
 using lab_kit::Lab;
-using lab_kit::LabOptions;
 using lab_kit::ObjectSpec;
 using lab_kit::TemplateSpec;
 
-LabOptions Catalogue() {
-    LabOptions options;
-    options.catalogue = true;
-    return options;
-}
-
 TEST(Catalogue, LoadsThroughTheReaderAndKeepsTheRules) {
-    Lab lab(Catalogue());
+    Lab lab(lab_kit::CatalogueOptions());
     EXPECT_TRUE(lab.bound);
     const std::vector<std::string> problems = lab_kit::CheckCatalogue(lab.Templates());
     EXPECT_TRUE(problems.empty()) << Joined(problems);
@@ -34,7 +27,7 @@ TEST(Catalogue, LoadsThroughTheReaderAndKeepsTheRules) {
 }
 
 TEST(Catalogue, HasEveryElementWithItsNamedParts) {
-    Lab lab(Catalogue());
+    Lab lab(lab_kit::CatalogueOptions());
     const struct {
         const char* element;
         std::vector<const char*> parts;  // children and snap points found by name

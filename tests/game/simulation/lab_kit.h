@@ -12,6 +12,14 @@
 //     ObjectTreeNode* placed = lab.Place(candle, {1, 0, 0});
 //     lab.Run(100);
 //
+// Or, from the catalogue of element templates (catalogue.h), which every simulation issue
+// builds its labs from:
+//
+//     Lab lab(CatalogueOptions());
+//     ObjectTreeNode* ball = lab.PlaceTemplate("tmo_ball_tennis", {0, 1, 0});
+//     lab.InitPlaced();
+//     lab.game->BuildPhysics();
+//
 // Every Lab seeds the engine's random generator, so two labs built the same run the same.
 #include <gtest/gtest.h>
 
@@ -219,6 +227,13 @@ struct LabOptions {
     // The templates of the catalogue (catalogue.h) instead of the code-made plug and dummies.
     bool catalogue = false;
 };
+
+// The options of a lab built from the catalogue.
+inline LabOptions CatalogueOptions() {
+    LabOptions options;
+    options.catalogue = true;
+    return options;
+}
 
 class Lab {
 public:

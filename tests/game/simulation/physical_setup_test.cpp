@@ -16,15 +16,8 @@
 namespace {
 
 using lab_kit::Lab;
-using lab_kit::LabOptions;
 using lab_kit::ObjectSpec;
 using lab_kit::TemplateSpec;
-
-LabOptions Catalogue() {
-    LabOptions options;
-    options.catalogue = true;
-    return options;
-}
 
 PhysicsWorld& Physics(const Lab& lab) {
     return *lab.game->m_pPhysics;
@@ -175,7 +168,7 @@ class TemplateSurfaces : public testing::TestWithParam<SurfaceCase> {};
 
 TEST_P(TemplateSurfaces, RowSetsTheBody) {
     const SurfaceCase& c = GetParam();
-    Lab lab(Catalogue());
+    Lab lab(lab_kit::CatalogueOptions());
     ObjectTreeNode* element = lab.PlaceTemplate(c.element, {0, 1, 0});
     ASSERT_NE(element, nullptr);
     Build(lab);
@@ -294,7 +287,7 @@ TEST(TemplateRows, EveryRowBuildsItsBodiesAndStateWord) {
                 {"tmo_ball_tennis", 0}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        Lab lab(Catalogue());
+        Lab lab(lab_kit::CatalogueOptions());
         ObjectTreeNode* element = lab.PlaceTemplate(row.name, {0, 1, 0});
         ASSERT_NE(element, nullptr);
         Build(lab);
@@ -311,7 +304,7 @@ TEST(TemplateRows, PiecesWithoutBodiesAndElementsOfNoRow) {
     for (const char* name : {"tmo_fuze", "tmo_zone", "tmo_arrow", "tmo_fuze_dummy",
                              "tmo_power_plug_dummy", "tmo_belt_dummy", "tmo_rope_dummy"}) {
         SCOPED_TRACE(name);
-        Lab lab(Catalogue());
+        Lab lab(lab_kit::CatalogueOptions());
         ObjectTreeNode* element = lab.PlaceTemplate(name, {0, 0, 0});
         ASSERT_NE(element, nullptr);
         Build(lab);
@@ -322,7 +315,7 @@ TEST(TemplateRows, PiecesWithoutBodiesAndElementsOfNoRow) {
 }
 
 TEST(TableBodies, TheDeskAndTheSignalGetStaticBodies) {
-    Lab lab(Catalogue());
+    Lab lab(lab_kit::CatalogueOptions());
     Build(lab);
     for (ObjectTreeNode* node : {lab.game->m_pBarDesk, lab.game->m_pBarSignal}) {
         ASSERT_NE(node, nullptr);
@@ -334,7 +327,7 @@ TEST(TableBodies, TheDeskAndTheSignalGetStaticBodies) {
 }
 
 TEST(TemplateRows, RocketIsPinnedAndLendsItsBodyTheCannonBallHasNoShapes) {
-    Lab lab(Catalogue());
+    Lab lab(lab_kit::CatalogueOptions());
     ObjectTreeNode* rocket = lab.PlaceTemplate("tmo_heat_rocket", {1, 1, 0});
     ObjectTreeNode* cannon = lab.PlaceTemplate("tmo_heat_cannon", {-1, 1, 0});
     ObjectTreeNode* sling = lab.PlaceTemplate("tmo_catapult", {0, 2, 0});
@@ -368,7 +361,7 @@ TEST(TemplateRows, RocketIsPinnedAndLendsItsBodyTheCannonBallHasNoShapes) {
 // --- Force fields --------------------------------------------------------------------------
 
 TEST(ForceFields, WindmillsAndBellowsBlowThroughTheirWindConeMagnetsPullThroughTheirCones) {
-    Lab lab(Catalogue());
+    Lab lab(lab_kit::CatalogueOptions());
     ObjectTreeNode* windmill = lab.PlaceTemplate("tmo_windmill", {-2, 1, 0});
     ObjectTreeNode* bellows = lab.PlaceTemplate("tmo_wind_bellows", {0, 1, 0});
     ObjectTreeNode* magnet = lab.PlaceTemplate("tmo_magnetic_permanent", {2, 1, 0});
@@ -417,7 +410,7 @@ class MovingParts : public testing::TestWithParam<AxleCase> {};
 
 TEST_P(MovingParts, FreePartTurnsOnItsAxle) {
     const AxleCase& c = GetParam();
-    Lab lab(Catalogue());
+    Lab lab(lab_kit::CatalogueOptions());
     ObjectTreeNode* element = lab.PlaceTemplate(c.element, {0.5f, 1, 0});
     ASSERT_NE(element, nullptr);
     if (c.mirrored) {
@@ -477,7 +470,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<AxleCase>& info) { return info.param.what; });
 
 TEST(MovingParts, ScissorsStartAndTheCrossbowIsReady) {
-    Lab lab(Catalogue());
+    Lab lab(lab_kit::CatalogueOptions());
     lab.clock = 12.5;
     ObjectTreeNode* scissors = lab.PlaceTemplate("tmo_rope_scissors", {0, 1, 0});
     ObjectTreeNode* crossbow = lab.PlaceTemplate("tmo_rope_crossbow", {1, 1, 0});
@@ -499,7 +492,7 @@ TEST(MovingParts, ScissorsStartAndTheCrossbowIsReady) {
 // --- Rebuilding ----------------------------------------------------------------------------
 
 TEST(BuildPhysics, TwiceGivesTheSameWorldAndForgetsTheOldBodies) {
-    Lab lab(Catalogue());
+    Lab lab(lab_kit::CatalogueOptions());
     for (const char* name : {"tmo_rope_scissors", "tmo_windmill", "tmo_ball_tennis",
                              "tmo_heat_rocket", "tmo_magnetic_permanent"}) {
         lab.PlaceTemplate(name, {0, 1, 0});
@@ -536,7 +529,7 @@ void Tick(Lab& lab) {
 }
 
 TEST(PhysicsSmoke, TennisBallComesToRestOnABoardInThePlane) {
-    Lab lab(Catalogue());
+    Lab lab(lab_kit::CatalogueOptions());
     // Clear of the laboratory's desk (a box of half size 0.5 at the origin).
     lab.PlaceTemplate("tmo_board", {3, 0, 0});
     ObjectTreeNode* ball = lab.PlaceTemplate("tmo_ball_tennis", {3, 1.0f, 0});
@@ -564,7 +557,7 @@ TEST(PhysicsSmoke, TennisBallComesToRestOnABoardInThePlane) {
 
 // Where a body moves in 100 ticks, x only (gravity pulls every one down alike).
 float DriftX(const char* source, D3DXVECTOR3 sourceAt, const char* target, D3DXVECTOR3 at) {
-    Lab lab(Catalogue());
+    Lab lab(lab_kit::CatalogueOptions());
     if (source != nullptr) {
         lab.PlaceTemplate(source, sourceAt);
     }
