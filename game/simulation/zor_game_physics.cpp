@@ -21,7 +21,8 @@ constexpr float kNoBodyFrom = 2.0f;
 constexpr uint32_t kRopeSegments = 5;
 
 // Before the world deletes its objects, the nodes that keep them forget them, so that no node
-// of the scene points at a deleted body.
+// of the scene points at a deleted body: every node of the world's list, and every node of the
+// machine (a body the rules removed from the world is no longer listed, but is deleted too).
 void ForgetBodies(const PhysicsWorld& physics) {
     const PtrList& objects = physics.GetObjects();
     for (PtrListPos pos = objects.GetHeadPosition(); pos != nullptr;) {
@@ -33,6 +34,17 @@ void ForgetBodies(const PhysicsWorld& physics) {
     }
 }
 
+void ForgetBodies(ObjectTreeNode* node) {
+    if (node == nullptr) {
+        return;
+    }
+    node->body = nullptr;
+    const PtrList* children = node->GetChildren();
+    for (PtrListPos pos = children->GetHeadPosition(); pos != nullptr;) {
+        ForgetBodies(children->GetNextAs<ObjectTreeNode>(pos));
+    }
+}
+
 }  // namespace
 
 void CZORGame::BuildPhysics() {
@@ -40,6 +52,7 @@ void CZORGame::BuildPhysics() {
         return;
     }
     ForgetBodies(*m_pPhysics);
+    ForgetBodies(m_pLevel != nullptr ? m_pLevel->m_pElements : nullptr);
     m_pPhysics->Clear();
     BuildTableBody(m_pBarDesk, 0);
     BuildTableBody(m_pBarSignal, 1);

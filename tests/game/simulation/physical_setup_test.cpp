@@ -494,25 +494,27 @@ TEST(MovingParts, ScissorsStartAndTheCrossbowIsReady) {
 TEST(BuildPhysics, TwiceGivesTheSameWorldAndForgetsTheOldBodies) {
     Lab lab(lab_kit::CatalogueOptions());
     for (const char* name : {"tmo_rope_scissors", "tmo_windmill", "tmo_ball_tennis",
-                             "tmo_heat_rocket", "tmo_magnetic_permanent"}) {
+                             "tmo_heat_rocket", "tmo_magnetic_permanent", "tmo_crate"}) {
         lab.PlaceTemplate(name, {0, 1, 0});
     }
-    ObjectTreeNode* zone = lab.PlaceTemplate("tmo_zone", {0, 0, 0});
     Build(lab);
     const uint32_t objects = Physics(lab).GetObjects().GetCount();
     const uint32_t fields = Physics(lab).GetForceFields().GetCount();
-    // A node that no longer gets a body must not keep the deleted one.
-    ObjectTreeNode* ball = lab.Node("tmo_ball_tennis");
-    ASSERT_NE(ball, nullptr);
-    ball->GetO(0)->value = 2.0f;
-    zone->body = nullptr;
-    lab.game->BuildPhysics();
-    EXPECT_EQ(Physics(lab).GetObjects().GetCount(), objects - 1);
-    EXPECT_EQ(Physics(lab).GetForceFields().GetCount(), fields);
-    EXPECT_EQ(ball->body, nullptr);
-    ball->GetO(0)->value = 1.0f;
     lab.game->BuildPhysics();
     EXPECT_EQ(Physics(lab).GetObjects().GetCount(), objects);
+    EXPECT_EQ(Physics(lab).GetForceFields().GetCount(), fields);
+    // Nodes that get no body in the next build must not keep their deleted one: a ball that
+    // became an animated part, and a crate whose body a rule took out of the world.
+    ObjectTreeNode* ball = lab.Node("tmo_ball_tennis");
+    ObjectTreeNode* crate = lab.Node("tmo_crate");
+    ASSERT_NE(crate, nullptr);
+    Physics(lab).RemoveObject(crate->body);
+    crate->GetO(0)->value = 2.0f;
+    ball->GetO(0)->value = 2.0f;
+    lab.game->BuildPhysics();
+    EXPECT_EQ(Physics(lab).GetObjects().GetCount(), objects - 2);
+    EXPECT_EQ(ball->body, nullptr);
+    EXPECT_EQ(crate->body, nullptr);
     Physics(lab).Step(0.005);
 }
 
