@@ -391,6 +391,18 @@ TEST(ForceFields, WindmillsAndBellowsBlowThroughTheirWindConeMagnetsPullThroughT
     }
 }
 
+TEST(TemplateRows, CandleVariantHasOneDynamicBodyFromItsThirdObject) {
+    Lab lab(lab_kit::CatalogueOptions());
+    ObjectTreeNode* candle = lab.PlaceTemplate("tmo_candle_dyn", {0, 1, 0});
+    ASSERT_NE(candle, nullptr);
+    Build(lab);
+    // The two table bodies and the candle's.
+    ASSERT_EQ(Physics(lab).GetObjects().GetCount(), 3u);
+    ASSERT_NE(candle->body, nullptr);
+    EXPECT_EQ(candle->body->GetNode(), candle);
+    EXPECT_EQ(candle->body->GetPose(), candle->GetO(2)->GetWorldMatrix());
+}
+
 // --- Moving parts --------------------------------------------------------------------------
 
 struct AxleCase {
