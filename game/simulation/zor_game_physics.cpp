@@ -6,7 +6,10 @@
 #include "game/scene/object_tree.h"
 #include "game/scene/object_tree_node.h"
 #include "game/scene/physics_world.h"
+#include "game/scene/rope_chain.h"
 #include "game/scene/scene_world.h"
+#include "game/scene/tag_category.h"
+#include "game/simulation/connection_manager.h"
 #include "game/simulation/zor_game.h"
 #include "game/simulation/zor_level.h"
 
@@ -43,6 +46,12 @@ void ForgetBodies(ObjectTreeNode* node) {
     for (PtrListPos pos = children->GetHeadPosition(); pos != nullptr;) {
         ForgetBodies(children->GetNextAs<ObjectTreeNode>(pos));
     }
+}
+
+// The body of the node that owns the tag's object; null when it has none.
+PhysicsObject* BodyOfTagOwner(const Tag& tag) {
+    const ObjectTreeNode* node = tag.owner != nullptr ? tag.owner->GetOwner() : nullptr;
+    return node != nullptr ? node->body : nullptr;
 }
 
 }  // namespace
@@ -112,8 +121,19 @@ void CZORGame::CreateBodies(ObjectTreeNode* node) {
 }
 
 void CZORGame::BuildRopeChains() {
-    // The rope connections' chains (kRopeSegments segments, from the to-tag's world position to
-    // the from-tag's, fastened to the bodies of the nodes owning the two tags' objects) are
-    // built here once the connection manager has landed.
-    static_cast<void>(kRopeSegments);
+    if (m_pConnections == nullptr) {
+        return;
+    }
+    const PtrList* connections = m_pConnections->GetConnections();
+    for (PtrListPos pos = connections->GetHeadPosition(); pos != nullptr;) {
+        Connection* connection = connections->GetNextAs<Connection>(pos);
+        const Tag* from = connection->fromTag;
+        const Tag* to = connection->toTag;
+        if (from == nullptr || to == nullptr || from->category == nullptr ||
+            from->category->type != kTagTypeRope || connection->chain == nullptr) {
+            continue;
+        }
+        connection->chain->Build(m_pPhysics.get(), to->worldPosition, from->worldPosition,
+                                 BodyOfTagOwner(*to), BodyOfTagOwner(*from), kRopeSegments);
+    }
 }

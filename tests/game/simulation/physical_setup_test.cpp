@@ -10,7 +10,9 @@
 #include "game/scene/emitter_cone.h"
 #include "game/scene/particle_affectors.h"
 #include "game/scene/physics_world.h"
+#include "game/scene/rope_chain.h"
 #include "game/scene/tag_category.h"
+#include "game/simulation/connection_manager.h"
 #include "tests/game/simulation/lab_kit.h"
 
 namespace {
@@ -499,6 +501,42 @@ TEST(MovingParts, ScissorsStartAndTheCrossbowIsReady) {
     EXPECT_EQ(bolt->velocity, 0.0f);
     // No axle on the bolt or on the valve's pipe.
     EXPECT_TRUE(Axles(bolt->body).empty());
+}
+
+// --- Rope chains ---------------------------------------------------------------------------
+
+TEST(RopeChains, EveryRopeWithBothTagsGetsItsChainFromTheToTag) {
+    Lab lab(lab_kit::CatalogueOptions());
+    ObjectTreeNode* hook = lab.PlaceTemplate("tmo_rope_hook", {3, 2, 0});
+    ObjectTreeNode* weight = lab.PlaceTemplate("tmo_weight", {3, 1, 0});
+    ObjectTreeNode* bucket = lab.PlaceTemplate("tmo_bucket", {4, 1, 0});
+    ASSERT_NE(bucket, nullptr);
+    lab.InitPlaced();
+    ConnectionManager& connections = *lab.game->m_pConnections;
+    Tag* hookTag = Lab::TagOf(hook, "Rope01");
+    Tag* weightTag = Lab::TagOf(weight, "Rope01");
+    Connection* rope = connections.Create(weightTag, hookTag, nullptr);
+    Connection* loose = connections.Create(Lab::TagOf(bucket, "Rope01"), nullptr, nullptr);
+    ASSERT_NE(rope, nullptr);
+    ASSERT_NE(loose, nullptr);
+    lab.game->BuildPhysics();
+    ASSERT_NE(rope->chain, nullptr);
+    ASSERT_TRUE(rope->chain->IsBuilt());
+    EXPECT_EQ(rope->chain->GetLinkCount(), 6u);
+    EXPECT_EQ(rope->chain->GetJointCount(), 7u);
+    // From the to-tag (the hook) to the from-tag (the weight), fastened to their nodes' bodies.
+    EXPECT_EQ(rope->chain->GetStartObject(), hook->body);
+    EXPECT_EQ(rope->chain->GetEndObject(), weight->body);
+    EXPECT_EQ(rope->chain->GetStartPoint(), hookTag->worldPosition);
+    EXPECT_EQ(rope->chain->GetEndPoint(), weightTag->worldPosition);
+    EXPECT_TRUE(loose->chain == nullptr || !loose->chain->IsBuilt());
+    EXPECT_EQ(Physics(lab).GetChains().GetCount(), 1u);
+    // A rebuild releases the first chain with the world and builds it again on the new bodies.
+    lab.game->BuildPhysics();
+    EXPECT_EQ(Physics(lab).GetChains().GetCount(), 1u);
+    ASSERT_TRUE(rope->chain->IsBuilt());
+    EXPECT_EQ(rope->chain->GetEndObject(), weight->body);
+    Physics(lab).Step(0.005);
 }
 
 // --- Rebuilding ----------------------------------------------------------------------------
