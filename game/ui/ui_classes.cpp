@@ -3,6 +3,7 @@
 #include "game/ui/btn_message_box.h"
 #include "game/ui/btn_scroll.h"
 #include "game/ui/dlg_skin_wood.h"
+#include "game/ui/memo.h"
 #include "game/ui/static_text.h"
 
 void RegisterGameUiClasses() {
@@ -10,4 +11,5 @@ void RegisterGameUiClasses() {
     CBtnMessageBox::GetThisClass();
     CBtnScroll::GetThisClass();
     CDlgSkinWood::GetThisClass();
+    CMemo::GetThisClass();
 }

@@ -21,6 +21,7 @@ const std::set<std::string> kGameClassesBuilt = {
     "CBtnMessageBox",
     "CBtnScroll",
     "CDlgSkinWood",
+    "CMemo",
 };
 
 TEST(GameUiClasses, TableRowsBuiltSoFarAreRegisteredWithTheirBases) {
