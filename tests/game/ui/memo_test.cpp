@@ -80,6 +80,8 @@ TEST_F(MemoTest, KeyTable) {
          9, DIK_UP, nullptr, "ab\nabcdef", 2, 0},
         {"Down keeps the column's x", 0, "abcdef\nabcdefgh", 0, 3, DIK_DOWN, nullptr,
          "abcdef\nabcdefgh", 10, 0},
+        {"Down onto the blank the layout added: the caret stops at the text's end", 0, "abcde\nab ",
+         0, 5, DIK_DOWN, nullptr, "abcde\nab ", 9, 0},
         {"Up on the first line does nothing", 0, "abc", 0, 2, DIK_UP, nullptr, "abc", 2, 0},
         {"Down on the last line does nothing", 0, "ab\n", 0, 3, DIK_DOWN, nullptr, "ab\n", 3, 0},
         {"\"ab\": Down stays off the empty last line", 0, "ab", 0, 1, DIK_DOWN, nullptr, "ab", 1,
