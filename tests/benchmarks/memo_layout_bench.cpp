@@ -8,33 +8,28 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #include "engine/core/random.h"
 #include "engine/gui/mirn_memo_field.h"
 #include "engine/render/gfx_handler.h"
 #include "engine/render/mirn3d.h"
+#include "tests/engine/gui/test_font_file.h"
 
 namespace {
 
 // The memo as the game sets it up (line height 20, text scale 0.5) in a task-text box of
-// 480 x 300 pixels, with a font of 16-texel glyphs (8 pixels a character).
+// 480 x 300 pixels, with glyphs of 5 to 8 pixels.
 class MemoBench {
 public:
     MemoBench() {
-        const std::string file =
-            (std::filesystem::temp_directory_path() / "zor_memo_bench.fnt").string();
-        std::string bytes;
-        Put16(bytes, 32);
-        for (uint32_t code = 0; code < 256; ++code) {
-            Put16(bytes, 0);
-            Put16(bytes, 0);
-            Put16(bytes, code < 32 ? 0 : 10 + code % 7);  // glyphs of 5 to 8 pixels
-        }
-        std::FILE* out = std::fopen(file.c_str(), "wb");
-        if (out != nullptr) {
-            std::fwrite(bytes.data(), 1, bytes.size(), out);
-            std::fclose(out);
-        }
-        ok_ = SUCCEEDED(font_.Load(file.c_str(), kGfxFont, &device_));
+        const std::string file = (std::filesystem::temp_directory_path() /
+                                  ("zor_memo_bench_" + std::to_string(getpid()) + ".fnt"))
+                                     .string();
+        // Glyphs of 10 to 16 texels.
+        const bool written = WriteTestFontMetrics(
+            file, [](uint32_t code) { return code < 32 ? 0u : 10 + code % 7; });
+        ok_ = written && SUCCEEDED(font_.Load(file.c_str(), kGfxFont, &device_));
         std::remove(file.c_str());
         field_.SetFont(&font_);
         field_.SetLineHeight(20);
@@ -49,11 +44,6 @@ public:
     const FontMetrics* Metrics() const { return font_.GetFont(); }
 
 private:
-    static void Put16(std::string& out, uint32_t value) {
-        out += static_cast<char>(value & 0xFF);
-        out += static_cast<char>((value >> 8) & 0xFF);
-    }
-
     Mirn3D device_;
     GfxEntry font_;
     CMirnMemoField field_;

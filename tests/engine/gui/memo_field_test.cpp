@@ -13,6 +13,7 @@
 #include "engine/render/mirn3d.h"
 #include "tests/engine/core/temp_folder.h"
 #include "tests/engine/gui/gui_test_support.h"
+#include "tests/engine/gui/test_font_file.h"
 
 namespace {
 
@@ -25,22 +26,12 @@ protected:
     void SetUp() override {
         ResetGuiState();
         ASSERT_TRUE(dir_.Ok());
-        std::string bytes;
-        Put16(bytes, 32);
-        for (uint32_t code = 0; code < 256; ++code) {
-            Put16(bytes, (code % 16) * 16);
-            Put16(bytes, (code / 16) * 32);
-            Put16(bytes, code < 32 ? 0 : 16);
-        }
-        WriteBytes(dir_.Path("memo.fnt"), bytes);
+        // The kit's synthetic font: printable glyphs 16 texels wide, codes below 32 of width 0.
+        ASSERT_TRUE(WriteTestFontMetrics(dir_.Path("memo.fnt"),
+                                         [](uint32_t code) { return code < 32 ? 0u : 16u; }));
         ASSERT_EQ(font_.Load(dir_.Path("memo.fnt").c_str(), kGfxFont, &device_), S_OK);
     }
     void TearDown() override { ResetGuiState(); }
-
-    static void Put16(std::string& out, uint32_t value) {
-        out += static_cast<char>(value & 0xFF);
-        out += static_cast<char>((value >> 8) & 0xFF);
-    }
 
     // A field at (10, 20) of w x h pixels holding text.
     CMirnMemoField& Field(int32_t w, int32_t h, const std::string& text) {
