@@ -19,8 +19,9 @@
 //
 // which give it the static factory CreateInstance and the static record accessor GetThisClass.
 // A record joins the registry the first time its GetThisClass runs. Static libraries drop
-// unreferenced static initialisers, so the program registers its classes with an explicit call
-// (RegisterEngineGuiClasses, and the game's own) before it loads its first layout.
+// unreferenced static initialisers, so the application frame registers the engine's classes
+// at the start of its start-up (RegisterEngineGuiClasses, engine/gui/gui_classes.h), and the
+// game's application its own at the same point, before any layout loads.
 
 class CMirnClass;
 

@@ -104,10 +104,23 @@ HRESULT CMirn3DGame::Init() {
     const int32_t width = static_cast<int32_t>(init.width);
     const int32_t height = static_cast<int32_t>(init.height);
     ShapeWindow(width, height, static_cast<int32_t>(init.fullscreen));
-    const HRESULT created =
+    HRESULT created =
         m_device.Create(m_hWnd, init.width, init.height, init.bpp, init.fullscreen,
                         init.multiSampleType, init.vsync, init.pnt1Count, init.pct2Count,
                         init.prc2t1Count, &log, init.vertexShader, init.lockableBackBuffer);
+    if (created != 0 && init.fullscreen != 0) {
+        // A full-screen start that cannot work would fail at every start after it: one try in a
+        // window, and only when that works does the setting change.
+        log.Log(kLogError, "\tFull screen failed: trying a window of %d x %d", width, height);
+        ShapeWindow(width, height, 0);
+        created =
+            m_device.Create(m_hWnd, init.width, init.height, init.bpp, 0, init.multiSampleType,
+                            init.vsync, init.pnt1Count, init.pct2Count, init.prc2t1Count, &log,
+                            init.vertexShader, init.lockableBackBuffer);
+        if (created == 0) {
+            m_3DInit.SetFloat("Fullscreen", 0.0f);
+        }
+    }
     if (created != 0) {
         return E_FAIL;  // the device has logged why
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/core/proto.h"
 #include "engine/core/value_script.h"
 
 MIRN_IMPLEMENT_CLASS(CMirnDlg, CMirnWnd)
@@ -10,6 +11,7 @@ MIRN_IMPLEMENT_CLASS(CMirnDlg, CMirnWnd)
 namespace {
 
 constexpr char kUnnamed[] = "<unnamed>";
+constexpr char kNoFile[] = "<sections>";
 
 // An integer offset added to a truncated value, saturating as well.
 int32_t Offset(int32_t base, double value) {
@@ -49,10 +51,15 @@ CMirnDlg::~CMirnDlg() {
 }
 
 HRESULT CMirnDlg::LoadLayout(const char* fileName) {
+    const char* source = fileName != nullptr ? fileName : "";
     PtrList sections(8);
-    HRESULT result = ValueScript::LoadAll(fileName, sections);
+    HRESULT result = ValueScript::LoadAll(source, sections);
     if (SUCCEEDED(result)) {
+        m_pLayoutFile = source;
         result = BuildFromSections(sections);
+        m_pLayoutFile = nullptr;
+    } else {
+        EngineLog().Log(kLogError, "CMirnDlg::LoadLayout - %s cannot be read", source);
     }
     DeleteSections(sections);
     return result;
@@ -60,6 +67,8 @@ HRESULT CMirnDlg::LoadLayout(const char* fileName) {
 
 HRESULT CMirnDlg::BuildFromSections(const PtrList& sections) {
     if (sections.IsEmpty()) {
+        EngineLog().Log(kLogError, "CMirnDlg::LoadLayout - %s has no dialog section",
+                        m_pLayoutFile != nullptr ? m_pLayoutFile : kNoFile);
         return E_FAIL;
     }
     PtrListPos pos = sections.GetHeadPosition();
@@ -89,9 +98,18 @@ HRESULT CMirnDlg::CreateControl(ValueScript& section) {
     if (GetChildren() == nullptr) {
         return E_FAIL;
     }
-    CMirnClass* record = CMirnClass::FindClass(section.GetString("Class", ""));
+    const CMirnString& className = section.GetString("Class", "");
+    CMirnClass* record = CMirnClass::FindClass(className);
+    const char* file = m_pLayoutFile != nullptr ? m_pLayoutFile : kNoFile;
+    if (record == nullptr) {
+        EngineLog().Log(kLogError, "CMirnDlg::LoadLayout - %s: class \"%s\" is not registered",
+                        file, className.GetText());
+        return E_FAIL;
+    }
     // Only windows may be named: anything else would be used as one.
-    if (record == nullptr || !record->IsDerivedFrom(CMirnWnd::GetThisClass())) {
+    if (!record->IsDerivedFrom(CMirnWnd::GetThisClass())) {
+        EngineLog().Log(kLogError, "CMirnDlg::LoadLayout - %s: class \"%s\" is no window", file,
+                        className.GetText());
         return E_FAIL;
     }
     const float id = section.GetFloat("ID", -1.0f);

@@ -23,7 +23,8 @@ public:
 
     // S_OK, or E_FAIL when the file cannot be read or holds no section (the dialog is then
     // unchanged). A control section that cannot be used is skipped. The owner must be set
-    // first: the controls take it.
+    // first: the controls take it. An unreadable or empty file, and a class that is not
+    // registered or is no window, each write one log line naming the file.
     HRESULT LoadLayout(const char* fileName);
     // The same on sections already read (ValueScript objects, in file order).
     HRESULT BuildFromSections(const PtrList& sections);
@@ -36,4 +37,6 @@ public:
 private:
     // The controls the layouts made.
     PtrList m_ownedControls{8};
+    // The file being loaded, for the log lines; null outside LoadLayout.
+    const char* m_pLayoutFile = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/gui/gui_classes.h"
 #include "platform/win/cursor.h"
 #include "platform/win/performance_counter.h"
 
@@ -119,6 +120,9 @@ void CMirnGame::OnHover(const char* /*key*/) {}
 // Start-up.
 
 HRESULT CMirnGame::Init(int32_t /*iconId*/) {
+    // Layouts make their controls by class name, so every record must exist before the first
+    // one loads; the game's application registers its own classes at the same point.
+    RegisterEngineGuiClasses();
     const HRESULT sysResult = m_sysInit.Load(kSysInitPath, kSysInitSection);
     OpenLog();
     CProto& log = EngineLog();

@@ -1,5 +1,8 @@
 #include "engine/gui/mirn_slider.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/input/dik.h"
 
 MIRN_IMPLEMENT_CLASS(CMirnSlider, CMirnWnd)
@@ -15,7 +18,7 @@ void CMirnSlider::SetRange(int32_t minimum, int32_t maximum) {
 
 void CMirnSlider::SetValue(int32_t value) {
     m_nValue = value;
-    UpdateThumb(static_cast<int32_t>(static_cast<int64_t>(m_nValue) - m_nMinimum));
+    UpdateThumb(static_cast<int64_t>(m_nValue) - m_nMinimum);
 }
 
 void CMirnSlider::SetThumbSize(int32_t width, int32_t height) {
@@ -23,14 +26,14 @@ void CMirnSlider::SetThumbSize(int32_t width, int32_t height) {
     m_nThumbHeight = height;
 }
 
-void CMirnSlider::UpdateThumb(int32_t pos) {
+void CMirnSlider::UpdateThumb(int64_t pos) {
     if (m_nMaximum == m_nMinimum) {
         return;
     }
     const GuiRect& screen = GetScreenRect();
     const double track = static_cast<double>(screen.Width()) - m_nScaledThumbWidth;
     const double range = static_cast<double>(m_nMaximum) - m_nMinimum;
-    const double offset = track * pos / range;
+    const double offset = track * static_cast<double>(pos) / range;
     // A value far outside the range must not overflow the pixel position.
     const int32_t left = GuiTrunc(static_cast<double>(screen.left) + GuiTrunc(offset));
     m_rcThumb = GuiRect{left, screen.top, GuiAdd(left, m_nScaledThumbWidth), screen.bottom};
@@ -52,8 +55,13 @@ void CMirnSlider::TrackMouse() {
         return;
     }
     const double along = static_cast<double>(x) - (static_cast<double>(screen.left) + half);
-    const int32_t pos =
-        static_cast<int32_t>(along / static_cast<double>(track) * static_cast<double>(range) + 0.5);
+    // A range wider than 2^31 has positions no 32-bit number holds: the position stays a 64-bit
+    // one, clamped to the range, so the value always lies between minimum and maximum.
+    const double exact =
+        std::floor(along / static_cast<double>(track) * static_cast<double>(range) + 0.5);
+    const double low = static_cast<double>(std::min<int64_t>(0, range));
+    const double high = static_cast<double>(std::max<int64_t>(0, range));
+    const int64_t pos = static_cast<int64_t>(std::clamp(exact, low, high));
     const int64_t value = static_cast<int64_t>(m_nMinimum) + pos;
     if (value != m_nValue) {
         m_nValue = static_cast<int32_t>(value);
@@ -64,14 +72,14 @@ void CMirnSlider::TrackMouse() {
 
 void CMirnSlider::MoveBy(int32_t dx, int32_t dy) {
     CMirnWnd::MoveBy(dx, dy);
-    UpdateThumb(static_cast<int32_t>(static_cast<int64_t>(m_nValue) - m_nMinimum));
+    UpdateThumb(static_cast<int64_t>(m_nValue) - m_nMinimum);
 }
 
 void CMirnSlider::OnScale(float sx, float sy) {
     ScaleScreenRect(sx, sy);
     m_nScaledThumbWidth = GuiTrunc(static_cast<float>(m_nThumbWidth) * sx);
     m_nScaledThumbHeight = GuiTrunc(static_cast<float>(m_nThumbHeight) * sy);
-    UpdateThumb(static_cast<int32_t>(static_cast<int64_t>(m_nValue) - m_nMinimum));
+    UpdateThumb(static_cast<int64_t>(m_nValue) - m_nMinimum);
 }
 
 void CMirnSlider::OnMouse(const GuiEvent& event) {
@@ -103,5 +111,5 @@ void CMirnSlider::OnKey(const GuiEvent& event) {
     } else {
         return;
     }
-    UpdateThumb(static_cast<int32_t>(static_cast<int64_t>(m_nValue) - m_nMinimum));
+    UpdateThumb(static_cast<int64_t>(m_nValue) - m_nMinimum);
 }

@@ -28,8 +28,8 @@ public:
     int32_t GetScaledThumbWidth() const { return m_nScaledThumbWidth; }
     int32_t GetScaledThumbHeight() const { return m_nScaledThumbHeight; }
 
-    // Places the thumb for pos = value - minimum.
-    void UpdateThumb(int32_t pos);
+    // Places the thumb for pos = value - minimum (64 bits: ranges may be wider than 2^31).
+    void UpdateThumb(int64_t pos);
     // Takes the value from the mouse x; reports a change.
     void TrackMouse();
 

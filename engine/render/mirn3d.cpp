@@ -1,6 +1,7 @@
 #include "engine/render/mirn3d.h"
 
 #include <algorithm>
+#include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
@@ -122,7 +123,8 @@ HRESULT Mirn3D::Create(PlatformWindow* window, uint32_t width, uint32_t height, 
     m_pLog = log;
     Log(kLogGroup, "%s", "");
     Log(kLogGroup, "creating Mirn3D object...");
-    Log(kLogInfo, "  hWnd = %d", static_cast<int>(reinterpret_cast<uintptr_t>(window)));
+    // A handle is an address: as a number it would be cut to 32 bits and shown negative.
+    Log(kLogInfo, "  hWnd = 0x%" PRIxPTR, reinterpret_cast<uintptr_t>(window));
     Log(kLogInfo, "  width = %d", static_cast<int>(width));
     Log(kLogInfo, "  height = %d", static_cast<int>(height));
     Log(kLogInfo, "  bpp = %d", bpp);
@@ -325,6 +327,8 @@ HRESULT Mirn3D::InitPresentParameters(uint32_t width, uint32_t height, uint8_t b
     if (fullscreen != 0) {
         const D3DDISPLAYMODE* mode = FindDisplayMode(width, height, bpp);
         if (mode == nullptr) {
+            Log(kLogError, "  full-screen mode %u x %u at %u bpp is not listed", width, height,
+                static_cast<uint32_t>(bpp));
             mode = FindDisplayMode(640, 480, 16);
             if (mode != nullptr) {
                 m_DisplaySettings.width = 640;
@@ -335,6 +339,7 @@ HRESULT Mirn3D::InitPresentParameters(uint32_t width, uint32_t height, uint8_t b
         if (mode == nullptr) {
             mode = m_ModeList.GetHead();
             if (mode == nullptr) {
+                Log(kLogError, "  the adapter lists no full-screen mode this device can use");
                 return E_FAIL;
             }
             // The settings tell the truth about the mode in use.

@@ -121,7 +121,7 @@ Model::~Model() {
 
 uint32_t Model::IsLoaded() const {
     return std::memcmp(m_header.magic, "UPW1", 4) == 0 && m_header.version != 0 &&
-                   m_pVertexBuffer != nullptr && m_pTagMatrices != nullptr
+                   (m_pVertexBuffer != nullptr || IsCollisionOnly()) && m_pTagMatrices != nullptr
                ? 1
                : 0;
 }
@@ -186,7 +186,10 @@ HRESULT Model::Load(IDirect3DDevice8* device, const char* fileName) {
     if (header.vertices > kModelMaxVertices) {
         return Refuse(fileName, "more than 65536 vertices");
     }
-    if (header.frames == 0 || header.vertices == 0 || header.triangles == 0) {
+    const bool collisionOnly = header.frames == 0 && header.vertices == 0 && header.triangles == 0;
+    // Shapes alone make a collision-only model; tags and links would need frames and vertices.
+    if (collisionOnly ? header.version < 2 || header.tags != 0 || header.links != 0
+                      : header.frames == 0 || header.vertices == 0 || header.triangles == 0) {
         return Refuse(fileName, "no geometry");
     }
     if (FixedPartSize(header) > file.size) {
@@ -204,6 +207,9 @@ HRESULT Model::Load(IDirect3DDevice8* device, const char* fileName) {
 }
 
 HRESULT Model::ReadBody(IDirect3DDevice8* device, ModelByteReader& in) {
+    if (IsCollisionOnly()) {
+        return ReadTags(in) && ReadShapes(in) ? S_OK : E_FAIL;
+    }
     HRESULT hr = ReadIndices(device, in);
     if (SUCCEEDED(hr)) {
         hr = ReadVertices(device, in);
@@ -350,6 +356,9 @@ HRESULT Model::Draw(IDirect3DDevice8* device, uint32_t frame) {
     if (device == nullptr || !IsLoaded()) {
         return D3DERR_INVALIDCALL;
     }
+    if (IsCollisionOnly()) {
+        return S_OK;  // nothing to draw
+    }
     device->SetStreamSource(0, m_pVertexBuffer, kDynamicVertexStride);
     device->SetVertexShader(kFvfPNT1);
     device->SetIndices(m_pIndexBuffer, m_header.vertices * ClampFrame(frame));
@@ -379,6 +388,9 @@ HRESULT Model::DrawInterpolated(const DynamicVertexBuffer& pnt1, uint32_t frameA
                                 float t) {
     if (!IsLoaded()) {
         return D3DERR_INVALIDCALL;
+    }
+    if (IsCollisionOnly()) {
+        return S_OK;
     }
     const uint32_t v = m_header.vertices;
     void* target = nullptr;

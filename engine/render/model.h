@@ -59,8 +59,15 @@ public:
     HRESULT Load(IDirect3DDevice8* device, const char* fileName);
     HRESULT Release();
     uint32_t IsLoaded() const;
+    // A model of collision shapes alone (version 2 or more, no frames, triangles, vertices,
+    // tags or links): it loads, has no buffers and draws nothing, and its shapes still pick.
+    bool IsCollisionOnly() const {
+        return m_header.version >= 2 && m_header.frames == 0 && m_header.vertices == 0 &&
+               m_header.triangles == 0;
+    }
 
-    // Draws one frame from the model's own buffers; the result of the draw call.
+    // Draws one frame from the model's own buffers; the result of the draw call (S_OK without
+    // drawing for a collision-only model, and for DrawInterpolated too).
     HRESULT Draw(IDirect3DDevice8* device, uint32_t frame);
     // Blends frame a into frame b by t on the CPU (positions and texture coordinates linearly,
     // normals renormalised) into the PNT1 dynamic buffer and draws from there. D3DERR_INVALIDCALL

@@ -95,7 +95,9 @@ HRESULT ShadowVolume::Build(const D3DXVECTOR3* extrusion, uint32_t frameA, uint3
                             bool blend) {
     m_nEdges = 0;
     m_nVertices = 0;
-    if (m_pModel == nullptr || !m_pModel->IsLoaded() || extrusion == nullptr) {
+    // A model reloaded since Create may have no mesh left.
+    if (m_pModel == nullptr || !m_pModel->IsLoaded() || m_pModel->GetVertexBuffer() == nullptr ||
+        m_pModel->GetIndexBuffer() == nullptr || extrusion == nullptr) {
         return D3DERR_INVALIDCALL;
     }
     const ModelHeader& h = *m_pModel->GetHeader();

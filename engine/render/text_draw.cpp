@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cstdint>
+#include <unordered_set>
 
 #include "engine/core/proto.h"
 #include "engine/render/camera.h"
@@ -83,12 +85,32 @@ void LayOutSceneGlyph(uint8_t code, const FontMetrics& font, uint32_t tw, uint32
     *penX = right + spacing * scaleX;
 }
 
+// Whether a text that needs several batches has not been reported yet: texts are told apart by
+// their bytes, so a long text redrawn every frame is logged once. The record is bounded; when it
+// is full it starts again.
+bool FirstBatchReport(const char* text, uint32_t length, uint32_t perBatch) {
+    static std::unordered_set<uint64_t> reported;
+    constexpr size_t kMaxReported = 256;
+    uint64_t hash = 14695981039346656037ull ^ perBatch;  // FNV-1a
+    for (uint32_t i = 0; i < length; ++i) {
+        hash = (hash ^ static_cast<uint8_t>(text[i])) * 1099511628211ull;
+    }
+    if (reported.count(hash) != 0) {
+        return false;
+    }
+    if (reported.size() >= kMaxReported) {
+        reported.clear();
+    }
+    reported.insert(hash);
+    return true;
+}
+
 // Draws the text in batches of as many glyphs as the buffer holds (one batch when it fits);
 // fill writes the glyphs [first, first + count) into the locked vertices.
 // beforeDraw runs after each Unlock, before the stream is bound.
 template <class Fill, class BeforeDraw>
-HRESULT DrawGlyphBatches(const DynamicVertexBuffer& vb, uint32_t length, const Fill& fill,
-                         const BeforeDraw& beforeDraw) {
+HRESULT DrawGlyphBatches(const DynamicVertexBuffer& vb, const char* text, uint32_t length,
+                         const Fill& fill, const BeforeDraw& beforeDraw) {
     if (length == 0) {
         return S_OK;
     }
@@ -96,7 +118,7 @@ HRESULT DrawGlyphBatches(const DynamicVertexBuffer& vb, uint32_t length, const F
     if (perBatch == 0 || vb.device == nullptr) {
         return D3DERR_INVALIDCALL;
     }
-    if (length > perBatch) {
+    if (length > perBatch && FirstBatchReport(text, length, perBatch)) {
         EngineLog().Log(kLogInfo, "text of %u characters drawn in batches of %u", length, perBatch);
     }
     HRESULT hr = S_OK;
@@ -129,7 +151,7 @@ HRESULT DrawScreenText(const DynamicVertexBuffer& vb, const D3DXVECTOR3* positio
         pen = {position->x, position->x, position->y, position->y + lineStep, lineStep};
     }
     return DrawGlyphBatches(
-        vb, length,
+        vb, text, length,
         [&](uint32_t first, uint32_t count, void* vertices) {
             VertexPRC2T1* slot = static_cast<VertexPRC2T1*>(vertices);
             for (uint32_t i = 0; i < count; ++i, slot += kVerticesPerGlyph) {
@@ -184,7 +206,7 @@ HRESULT Mirn3D::DrawText3D(const D3DXVECTOR3* position, const Camera* camera, co
     float penX = 0.0f;
     bool worldSet = false;
     return DrawGlyphBatches(
-        vb, length,
+        vb, text, length,
         [&](uint32_t first, uint32_t count, void* vertices) {
             VertexPCT2* slot = static_cast<VertexPCT2*>(vertices);
             for (uint32_t i = 0; i < count; ++i, slot += kVerticesPerGlyph) {

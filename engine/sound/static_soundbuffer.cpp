@@ -355,7 +355,9 @@ HRESULT MultiStaticBuffer::Play(uint32_t flags, int32_t* index) {
     if (buffer == nullptr) {
         return DSERR_INVALIDPARAM;
     }
+    // A replayed slot starts from the beginning too, not where its last play stopped.
     buffer->Stop();
+    buffer->Rewind();
     return buffer->Play(flags);
 }
 

@@ -24,3 +24,7 @@ struct GfxSurfaceInfo {
     int32_t samples = 0;
 };
 HRESULT GfxGetSurfaceInfo(IDirect3DDevice8* device, GfxSurfaceInfo* info);
+
+// Makes the device's context the current one, for code of this layer that draws on it directly
+// (the benchmark's bare baseline). E_FAIL for a device that is not the OpenGL one.
+HRESULT GfxMakeCurrent(IDirect3DDevice8* device);

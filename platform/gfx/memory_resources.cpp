@@ -106,6 +106,7 @@ HRESULT MemoryIndexBuffer::Lock(uint32_t offset, uint32_t size, uint8_t** data, 
     }
     *data = bytes_.get() + offset;
     ++locks_;
+    ++version_;
     return D3D_OK;
 }
 

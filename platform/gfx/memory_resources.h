@@ -46,6 +46,8 @@ public:
     uint32_t Length() const { return length_; }
     D3DFORMAT Format() const { return desc_.Format; }
     uint32_t IndexSize() const { return desc_.Format == D3DFMT_INDEX32 ? 4 : 2; }
+    // Grows with every lock, so that what a device derived from the indices can be kept.
+    uint64_t Version() const { return version_; }
 
 protected:
     MemoryIndexBuffer() = default;
@@ -56,6 +58,7 @@ private:
     uint32_t length_ = 0;
     D3DINDEXBUFFER_DESC desc_{};
     uint32_t locks_ = 0;
+    uint64_t version_ = 0;
 };
 
 // A mip chain of uncompressed or block-compressed levels. The version grows with every unlock,
@@ -95,6 +98,7 @@ public:
         uint32_t handle = 0;
         uint64_t version = ~0ull;
         void (*forget)(void* owner, MemoryTexture* texture) = nullptr;
+        uint64_t sampler = ~0ull;  // the filters and wrap modes last set on the copy
     };
     BackendCopy& Backend() { return backend_; }
 

@@ -823,6 +823,10 @@ HRESULT IDirectSound::DuplicateSoundBuffer(const DirectSoundBufferPtr& original,
     buffer->flags_ = original->flags_;
     buffer->format_ = original->format_;
     buffer->store_ = original->store_;
+    // A duplicate sounds like its source: the same volume and playback rate.
+    buffer->volume_ = original->volume_;
+    buffer->gain_ = original->gain_;
+    buffer->frequency_ = original->frequency_;
     core_->mixer->Register(buffer.get());
     *out = std::move(buffer);
     return DS_OK;

@@ -240,6 +240,47 @@ TEST_F(ManualSound, DuplicateSharesSamplesButNotVolumeOrPosition) {
     EXPECT_EQ(device->DuplicateSoundBuffer(primary, &dupOfPrimary), DSERR_INVALIDCALL);
 }
 
+TEST_F(ManualSound, DuplicateTakesTheSourcesVolumeAndFrequency) {
+    struct Case {
+        const char* name;
+        int32_t volume;       // set on the source before the duplicate is made
+        uint32_t frequency;   // 0: left at the file's rate
+        int16_t firstSample;  // the duplicate's first mixed sample of a 1000 source
+    };
+    const Case cases[] = {
+        {"as made", 0, 0, 1000},
+        {"silenced source gives a silent duplicate", DSBVOLUME_MIN, 0, 0},
+        {"quieter source, half rate", -600, 11025, -1},
+        {"double rate", 0, 44100, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DirectSoundBufferPtr a = Make16(1000, 1, 1000);
+        ASSERT_EQ(a->SetVolume(c.volume), DS_OK);
+        if (c.frequency != 0) {
+            ASSERT_EQ(a->SetFrequency(c.frequency), DS_OK);
+        }
+        DirectSoundBufferPtr d;
+        ASSERT_EQ(device->DuplicateSoundBuffer(a, &d), DS_OK);
+        int32_t volume = 1;
+        uint32_t sourceRate = 0, rate = 0;
+        ASSERT_EQ(d->GetVolume(&volume), DS_OK);
+        ASSERT_EQ(a->GetFrequency(&sourceRate), DS_OK);
+        ASSERT_EQ(d->GetFrequency(&rate), DS_OK);
+        EXPECT_EQ(volume, c.volume);
+        EXPECT_EQ(rate, sourceRate);
+        ASSERT_EQ(d->Play(0, 0, 0), DS_OK);
+        const int16_t first = device->Mixer().Mix(1)[0];
+        if (c.firstSample >= 0) {
+            EXPECT_EQ(first, c.firstSample);
+        } else {
+            EXPECT_GT(first, 0);
+            EXPECT_LT(first, 1000);
+        }
+        d->Stop();
+    }
+}
+
 TEST_F(ManualSound, LockAcrossTheEndGivesTwoParts) {
     DirectSoundBufferPtr b = Make16(100, 1, 7);
     void *p1 = nullptr, *p2 = nullptr;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -272,6 +273,39 @@ TEST(Slider, MovesWhileDraggedReportTwiceOnAChange) {
     f.parent.notes.clear();
     f.slider.OnMouse(Ev(kGuiMouseMoveX, 5));
     EXPECT_TRUE(f.parent.notes.empty());
+}
+
+TEST(Slider, RangesWiderThan31BitsStayInside) {
+    constexpr int32_t kLow = INT32_MIN, kHigh = INT32_MAX;
+    struct Case {
+        const char* name;
+        int32_t minimum, maximum;
+        int32_t x;  // mouse x; 0: SetValue(value) instead
+        int32_t value;
+        int32_t thumbLeft;
+    };
+    const Case cases[] = {
+        {"right end is the maximum", kLow, kHigh, 308, kHigh, 300},
+        {"left end is the minimum", kLow, kHigh, 108, kLow, 100},
+        {"middle", kLow, kHigh, 208, 0, 200},
+        {"reversed range, right end", kHigh, kLow, 308, kLow, 300},
+        {"reversed range, left end", kHigh, kLow, 108, kHigh, 100},
+        {"value at the top of the range", kLow, kHigh, 0, kHigh, 300},
+        {"value at the bottom of the range", kLow, kHigh, 0, kLow, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SliderFixture f;
+        f.slider.SetRange(c.minimum, c.maximum);
+        if (c.x != 0) {
+            f.owner.MoveMouse(c.x, 60);
+            f.slider.OnMouse(Ev(kGuiButtonDown, 0));
+        } else {
+            f.slider.SetValue(c.value);
+        }
+        EXPECT_EQ(f.slider.GetValue(), c.value);
+        EXPECT_EQ(f.slider.GetThumbRect().left, c.thumbLeft);
+    }
 }
 
 TEST(Slider, KeysStopAtTheEnds) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/file_io.h"
+#include "engine/core/proto.h"
 #include "engine/core/value_script.h"
 #include "engine/gui/gui_classes.h"
 #include "engine/gui/mirn_button.h"
@@ -162,6 +163,53 @@ TEST_F(LayoutTest, UnreadableLayoutsFailAndChangeNothing) {
     EXPECT_EQ(dialog.LoadLayout(damaged.c_str()), E_FAIL);
     EXPECT_EQ(dialog.created, 0);
     EXPECT_EQ(dialog.GetLayoutRect(), (GuiRect{7, 7, 9, 9}));
+}
+
+// The lines a load writes to the engine log.
+std::vector<std::string> LoggedLines(CMirnDlg& dialog, const std::string& file) {
+    TempFolder folder;
+    const std::string logPath = folder.Path("engine.log");
+    EXPECT_EQ(EngineLog().Open(logPath.c_str(), nullptr), 1);
+    dialog.LoadLayout(file.c_str());
+    EngineLog().Close();
+    std::vector<std::string> lines;
+    const std::string text = ReadBytes(logPath);
+    for (size_t begin = 0; begin < text.size();) {
+        size_t end = text.find('\n', begin);
+        end = end == std::string::npos ? text.size() : end;
+        const std::string line = text.substr(begin, end - begin);
+        const size_t stamp = line.find(" : ");  // after the time; the opening lines have none
+        if (stamp == 8) {
+            lines.push_back(line.substr(stamp + 3));
+        }
+        begin = end + 1;
+    }
+    return lines;
+}
+
+TEST_F(LayoutTest, EachRefusalWritesOneLineNamingTheFile) {
+    const std::string controls = Fixture("layout_controls.vsc");
+    const std::string prefix = "CMirnDlg::LoadLayout - " + controls + ": class ";
+    EXPECT_EQ(
+        LoggedLines(dialog, controls),
+        (std::vector<std::string>{
+            prefix + "\"CNoSuchClass\" is not registered", prefix + "\"CMirnObject\" is no window",
+            prefix + "\"CMirnClass\" is no window", prefix + "\"\" is not registered",
+            prefix + "\"cmirnbutton\" is not registered", prefix + "\"CTestThing\" is no window"}));
+    const std::string empty = Fixture("layout_no_section.vsc");
+    EXPECT_EQ(
+        LoggedLines(dialog, empty),
+        std::vector<std::string>{"CMirnDlg::LoadLayout - " + empty + " has no dialog section"});
+    TempFolder folder;
+    const std::string damaged = folder.Path("damaged.vsc");
+    WriteBytes(damaged, "ab");
+    EXPECT_EQ(LoggedLines(dialog, damaged).back(),
+              "CMirnDlg::LoadLayout - " + damaged + " cannot be read");
+    // A missing layout is made with its header line, and so holds no section.
+    const std::string missing = folder.Path("missing.vsc");
+    EXPECT_EQ(
+        LoggedLines(dialog, missing),
+        std::vector<std::string>{"CMirnDlg::LoadLayout - " + missing + " has no dialog section"});
 }
 
 TEST_F(LayoutTest, HugeAndOddNumbersStayDefined) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/value_script.h"
 #include "platform/gfx/recording_device.h"
 #include "tests/engine/gui/app_test_support.h"
 #include "tests/engine/gui/recording_app.h"
@@ -104,6 +105,42 @@ TEST_F(App3D, RefusedDisplayModeChangeKeepsWindowAndKeys) {
     EXPECT_EQ(Key("VSync"), 0.0f);
     EXPECT_FLOAT_EQ(app.GetGuiScaleX(), 1.0f);
     EXPECT_TRUE(app.Slots().empty());
+}
+
+// Headless there is no full-screen mode at all: the start says why, goes on in a window of the
+// configured size, and writes back only the setting that made it work.
+TEST_F(App3D, FullScreenWithoutAModeStartsInAWindowAndKeepsThat) {
+    setup->modes.clear();
+    WriteConfig("3dinit.vsc", std::string(kValueScriptHeader) +
+                                  "\r\n[3DInit]\r\nWidth = 800\r\nHeight = 600\r\n"
+                                  "Fullscreen = 1\r\nVSync = 1\r\n");
+    StartUp();
+    int w = 0, h = 0;
+    app.GetWindow()->GetClientSize(&w, &h);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 600);
+    EXPECT_EQ(app.GetWindow()->Style(), WS_VISIBLE | WS_CAPTION | WS_SYSMENU);
+    EXPECT_EQ(app.GetDevice().GetPresentParameters()->Windowed, 1);
+    ExpectInOrder(LogTexts(), {"  the adapter lists no full-screen mode this device can use",
+                               "  init present parameters... FAILED",
+                               "\tFull screen failed: trying a window of 800 x 600",
+                               "  creating Direct3D device... OK", "CMirn3DGame::Init - End"});
+    app.OnExit();
+    ValueScript saved;
+    ASSERT_EQ(saved.Load("scripts/config/3dinit.vsc", "3DInit"), S_OK);
+    EXPECT_EQ(saved.GetFloat("Fullscreen", -1), 0.0f);
+    EXPECT_EQ(saved.GetFloat("Width", -1), 800.0f);
+    EXPECT_EQ(saved.GetFloat("VSync", -1), 1.0f);
+}
+
+TEST_F(App3D, FullScreenKeptWhenTheWindowFailsToo) {
+    setup->modes.clear();
+    setup->Inject("D3D.CreateDevice", {D3DERR_INVALIDCALL, D3DERR_INVALIDCALL});
+    WriteConfig("3dinit.vsc",
+                std::string(kValueScriptHeader) + "\r\n[3DInit]\r\nFullscreen = 1\r\n");
+    ASSERT_EQ(app.Init(kAppIconId), S_OK);
+    EXPECT_EQ(app.OnInit(), E_FAIL);
+    EXPECT_EQ(Key("Fullscreen"), 1.0f);
 }
 
 TEST_F(App3D, FailedDeviceCreationFailsStartUpAndRunsNoFrame) {

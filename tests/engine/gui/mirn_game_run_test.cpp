@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "engine/core/keys.h"
 #include "engine/core/value_script.h"
 #include "engine/gui/app_main.h"
+#include "engine/gui/mirn_dlg.h"
 #include "tests/engine/gui/app_test_support.h"
+#include "tests/engine/gui/gui_test_support.h"
 #include "tests/engine/gui/recording_app.h"
 
 namespace {
@@ -47,6 +51,35 @@ TEST_F(AppStartUp, MissingSystemScriptGivesTheDefaults) {
     EXPECT_EQ(app.GetGuiScaleX(), 1.0f);
     EXPECT_FALSE(PlatformIsCursorVisible());  // "InputExclusive" 1 hides it
     EXPECT_EQ(ReadBytes("scripts/config/sysinit.vsc"), kCreatedFile);
+}
+
+// In a process of its own (the test program runs again for this test alone), so that no other
+// test has asked for a class record first: start-up registers them all before any layout.
+TEST_F(AppStartUp, RegistersEveryEngineClassBeforeTheFirstLayout) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::string layout = kHeaderFile + "[Dialog]\r\nRectW = 200\r\nRectH = 200\r\n";
+    const char* classes[] = {"CMirnWnd",    "CMirnButton", "CMirnListBox",
+                             "CMirnSlider", "CMirnDlg",    "CMirnEdit"};
+    int id = 1;
+    for (const char* name : classes) {
+        layout += "\r\n[c" + std::to_string(id) + "]\r\nClass = \"" + name +
+                  "\"\r\nID = " + std::to_string(id) + "\r\nRectW = 10\r\nRectH = 10\r\n";
+        ++id;
+    }
+    WriteBytes("layout.vsc", layout);
+    EXPECT_EXIT(
+        {
+            const bool fresh = CMirnClass::FindClass("CMirnButton") == nullptr;
+            const HRESULT started = app.Init(kAppIconId);
+            TestOwner owner;
+            CMirnDlg dialog;
+            dialog.SetOwner(&owner);
+            const HRESULT loaded = dialog.LoadLayout("layout.vsc");
+            std::fprintf(stderr, "fresh %d started %d loaded %d controls %u\n", fresh ? 1 : 0,
+                         started == S_OK ? 1 : 0, loaded == S_OK ? 1 : 0, dialog.GetChildCount());
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "fresh 1 started 1 loaded 1 controls 6");
 }
 
 TEST_F(AppStartUp, SystemKeysShapeWindowLogAndCursor) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -74,7 +75,7 @@ TEST_F(Mirn3DTest, WindowedCreationLogsEveryStepAndMakesTheBuffers) {
     EXPECT_EQ(Lines(), (std::vector<std::string>{
                            "",
                            "creating Mirn3D object...",
-                           "  hWnd = 0",
+                           "  hWnd = 0x0",
                            "  width = 640",
                            "  height = 480",
                            "  bpp = 32",
@@ -217,6 +218,24 @@ TEST_F(Mirn3DTest, FullScreenFallsBack) {
             EXPECT_EQ(device.GetDevice(), nullptr);
         }
     }
+    // Each refusal says why before the step fails.
+    const std::vector<std::string> lines = Lines();
+    const std::vector<std::string> expected = {
+        "  full-screen mode 640 x 480 at 32 bpp is not listed",
+        "  the adapter lists no full-screen mode this device can use",
+        "  init present parameters... FAILED"};
+    auto at = lines.begin();
+    for (const std::string& line : expected) {
+        at = std::find(at, lines.end(), line);
+        ASSERT_NE(at, lines.end()) << "missing or out of order: " << line;
+    }
+}
+
+TEST_F(Mirn3DTest, WindowHandleIsLoggedAsAnAddress) {
+    // An address above 2^31, as 64-bit heaps have them: as an int it showed negative.
+    PlatformWindow* const window = reinterpret_cast<PlatformWindow*>(uintptr_t{0x7F12A4B0C8D0});
+    device.Create(window, 640, 480, 32, 0, 0, 0, 8192, 2048, 8192, &log, 0, 0);
+    EXPECT_EQ(Lines()[2], "  hWnd = 0x7f12a4b0c8d0");
 }
 
 TEST_F(Mirn3DTest, SoftwareVertexProcessingRetryAndChoice) {

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "engine/core/proto.h"
+#include "engine/render/shadow_volume.h"
+#include "engine/render/vertex_formats.h"
+#include "platform/d3dx/d3dx_math.h"
 #include "tests/engine/core/temp_folder.h"
 #include "tests/engine/render/render_test_device.h"
 #include "tools/model_writer.h"
@@ -28,6 +31,15 @@ ModelSource Triangle(uint32_t version, uint32_t frames = 1) {
         m.frames.push_back({Vertex(dx, 0, 0), Vertex(dx + 1, 0, 0), Vertex(dx, 1, 0)});
     }
     m.triangles = {0, 1, 2};
+    return m;
+}
+
+// Collision shapes alone: no frames, triangles or vertices.
+ModelSource CollisionOnly() {
+    ModelSource m;
+    m.version = 2;
+    m.spheres = {{0, 0, 0, 1}};
+    m.boxes = {{5, 0, 0, 1, 1, 1, 1, 0, 0, 0, 1, 0, 0, 0, 1}};
     return m;
 }
 
@@ -150,6 +162,14 @@ TEST_F(ModelTest, RefusesDamagedFiles) {
     bigShapeCount.replace(bigShapeCount.size() - 8, 4, std::string("\x00\x00\x00\x10", 4));
     std::string wrongMagic = ModelFileBytes(Triangle(1));
     wrongMagic[3] = '2';
+    ModelSource emptyVersion1;
+    emptyVersion1.version = 1;
+    ModelSource shapesAndTags = CollisionOnly();
+    shapesAndTags.tags = {{"hook", {}}};
+    ModelSource verticesWithoutTriangles = Triangle(2);
+    verticesWithoutTriangles.triangles.clear();
+    ModelSource trianglesWithoutFrames = CollisionOnly();
+    trianglesWithoutFrames.headerTriangles = 1;
 
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"empty file", ""},
@@ -162,6 +182,10 @@ TEST_F(ModelTest, RefusesDamagedFiles) {
         {"tag count past the file", ModelFileBytes(manyTags)},
         {"link count past the file", bigLinkCount},
         {"shape count past the file", bigShapeCount},
+        {"nothing at all in version 1 (it has no shapes)", ModelFileBytes(emptyVersion1)},
+        {"tags without frames", ModelFileBytes(shapesAndTags)},
+        {"vertices without triangles", ModelFileBytes(verticesWithoutTriangles)},
+        {"triangles without frames or vertices", ModelFileBytes(trianglesWithoutFrames)},
     };
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
@@ -172,6 +196,34 @@ TEST_F(ModelTest, RefusesDamagedFiles) {
         EXPECT_EQ(model.GetHeader()->version, 0u);
         EXPECT_EQ(model.GetSphereCount(), 0u);
     }
+}
+
+TEST_F(ModelTest, CollisionOnlyModelKeepsItsShapesAndDrawsNothing) {
+    Model model;
+    ASSERT_EQ(Load(model, CollisionOnly()), S_OK);
+    EXPECT_EQ(model.IsLoaded(), 1u);
+    EXPECT_TRUE(model.IsCollisionOnly());
+    EXPECT_EQ(model.GetSphereCount(), 1u);
+    EXPECT_EQ(model.GetBoxCount(), 1u);
+    EXPECT_EQ(model.GetVertexBuffer(), nullptr);
+    gpu_.Journal().Clear();
+    EXPECT_EQ(model.Draw(gpu_.Device(), 0), S_OK);
+    const DynamicVertexBuffer pnt1 = gpu_.Buffer(kFvfPNT1, 3);
+    gpu_.Journal().Clear();
+    EXPECT_EQ(model.DrawInterpolated(pnt1, 0, 1, 0.5f), S_OK);
+    EXPECT_TRUE(gpu_.Journal().Calls().empty());
+    // The shapes still pick: a ray down the z axis through the sphere and one past both.
+    D3DXMATRIX world;
+    D3DXMatrixIdentity(&world);
+    const D3DXVECTOR3 from(0, 0, -10), along(0, 0, 1), beside(20, 0, -10);
+    float distance = 0;
+    EXPECT_EQ(model.Pick(&world, &from, &along, &distance), 1);
+    EXPECT_EQ(model.Pick(&world, &beside, &along, &distance), 0);
+    D3DXVECTOR3 lo(7, 7, 7), hi(8, 8, 8);
+    model.GetBoundingBox(&lo, &hi, 0);
+    EXPECT_EQ(lo.x, 7.0f);  // no vertices: left alone
+    ShadowVolume volume;
+    EXPECT_EQ(volume.Create(gpu_.Device(), &model), D3DERR_INVALIDCALL);
 }
 
 TEST_F(ModelTest, RefusesEveryTruncation) {

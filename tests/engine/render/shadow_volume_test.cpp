@@ -10,6 +10,7 @@
 
 #include "engine/render/model.h"
 #include "tests/engine/core/temp_folder.h"
+#include "tests/engine/render/cube_model.h"
 #include "tests/engine/render/render_test_device.h"
 #include "tools/model_writer.h"
 
@@ -65,25 +66,6 @@ ModelSource OneTriangle() {
     return m;
 }
 
-// A closed cube of 8 corners and 12 outward-facing triangles (for this selection rule).
-ModelSource Cube() {
-    ModelSource m;
-    m.version = 1;
-    m.frames.emplace_back();
-    for (int i = 0; i < 8; ++i) {
-        m.frames[0].push_back(At(i & 1 ? 1.f : -1.f, i & 2 ? 1.f : -1.f, i & 4 ? 1.f : -1.f));
-    }
-    // Each face as two triangles wound so that (p2 - p1) x (p1 - p0) points outwards.
-    const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                             {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    for (const auto& f : faces) {
-        for (int k : {f[0], f[1], f[2], f[0], f[2], f[3]}) {
-            m.triangles.push_back(static_cast<uint32_t>(k));
-        }
-    }
-    return m;
-}
-
 TEST_F(ShadowVolumeTest, OneSelectedTriangleGivesEighteenVertices) {
     Model model;
     Load(model, OneTriangle());
@@ -120,7 +102,7 @@ TEST_F(ShadowVolumeTest, OneSelectedTriangleGivesEighteenVertices) {
 
 TEST_F(ShadowVolumeTest, CubeKeepsOnlyItsSilhouette) {
     Model model;
-    Load(model, Cube());
+    Load(model, CubeModel());
     ShadowVolume volume;
     ASSERT_EQ(volume.Create(gpu_.Device(), &model), S_OK);
     // Along -z the faces facing -z... select exactly the one face whose normal is -z: its four
@@ -185,6 +167,14 @@ TEST_F(ShadowVolumeTest, BlendedFramesAndFailures) {
     EXPECT_EQ(none.BuildDirectional(&down), D3DERR_INVALIDCALL);
     gpu_.Setup().Inject("CreateVertexBuffer", {D3DERR_OUTOFVIDEOMEMORY});
     EXPECT_EQ(none.Create(gpu_.Device(), &model), D3DERR_OUTOFVIDEOMEMORY);
+
+    // The model reloaded as collision shapes alone has no mesh to build from.
+    ModelSource shapes;
+    shapes.version = 2;
+    shapes.spheres = {{0, 0, 0, 1}};
+    Load(model, shapes);
+    EXPECT_EQ(volume.BuildDirectional(&down), D3DERR_INVALIDCALL);
+    EXPECT_EQ(volume.GetVertexCount(), 0u);
 }
 
 }  // namespace

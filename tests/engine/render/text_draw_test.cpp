@@ -4,10 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/file_io.h"
+#include "engine/core/proto.h"
 #include "engine/render/camera.h"
 #include "engine/render/font_metrics.h"
 #include "engine/render/mirn3d.h"
 #include "platform/d3dx/d3dx_math.h"
+#include "tests/engine/core/temp_folder.h"
 #include "tests/engine/render/render_test_device.h"
 
 namespace {
@@ -122,6 +125,28 @@ TEST(TextDrawing, EmptyTextAndSmallBuffers) {
     small.Setup().Inject("Lock", {D3DERR_INVALIDCALL});
     EXPECT_EQ(small.Object().DrawText2D(&at, "A", 1, &font, 100, 50, 0, 1, 1, 0),
               D3DERR_INVALIDCALL);
+}
+
+TEST(TextDrawing, ATextInSeveralBatchesIsLoggedOnce) {
+    TempFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    const std::string logPath = folder.Path("engine.log");
+    ASSERT_EQ(EngineLog().Open(logPath.c_str(), nullptr), 1);
+    RecordingMirn3D small(0, 0, 13);  // two glyphs a batch
+    const FontMetrics font = TestFont();
+    const D3DXVECTOR3 at(0, 0, 0.5f);
+    const char* texts[] = {"ABABABA", "ABABABA", "BABABAB", "ABABABA", "BABABAB"};
+    for (const char* text : texts) {
+        EXPECT_EQ(small.Object().DrawText2D(&at, text, 7, &font, 100, 50, 0, 1, 1, 0), S_OK);
+    }
+    EngineLog().Close();
+    const std::string log = ReadBytes(logPath);
+    const std::string line = "text of 7 characters drawn in batches of 2";
+    size_t count = 0;
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) {
+        ++count;
+    }
+    EXPECT_EQ(count, 2u) << log;  // one for each of the two texts
 }
 
 TEST(TextDrawing, TransformedTextMovesEveryVertex) {

@@ -135,6 +135,40 @@ TEST_F(SoundManagerTest, SetsOfDuplicatesPlayInTurnAndRestartTheOldest) {
     EXPECT_EQ(manager.Sources2D().Find(tone.c_str()), nullptr);
 }
 
+// Every way of starting a slot of a set plays the sound from its beginning.
+TEST_F(SoundManagerTest, ReplayedSlotsStartFromTheBeginning) {
+    MultiStaticBuffer* set = manager.GetMultiStatic(2, tone.c_str(), 0);
+    ASSERT_NE(set, nullptr);
+    struct Step {
+        const char* name;
+        int32_t slot;        // -1: the oldest
+        uint32_t mixBefore;  // frames mixed before this play
+        bool stopFirst;      // the slot is stopped before the play
+        int32_t playedSlot;  // the slot that starts
+    };
+    const Step steps[] = {
+        {"first free slot", -1, 0, false, 0},
+        {"slot 0 again by number, mid-sound", 0, 40, false, 0},
+        {"slot 1 by number", 1, 25, false, 1},
+        {"the oldest is slot 1 now", -1, 10, false, 1},
+        {"slot 1 after a stop", 1, 10, true, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        Mix(step.mixBefore);
+        if (step.stopFirst) {
+            set->Stop(step.slot);
+        }
+        int32_t slot = step.slot;
+        ASSERT_EQ(set->Play(0, &slot), DS_OK);
+        EXPECT_EQ(slot, step.playedSlot);
+        uint32_t position = 99;
+        set->GetBuffer(slot)->GetBuffer()->GetCurrentPosition(&position, nullptr);
+        EXPECT_EQ(position, 0u);
+    }
+    manager.ReleaseMultiStatic(set, 1);
+}
+
 TEST_F(SoundManagerTest, ReleasingWhatWasNeverHandedOutLogsTheLine) {
     CStaticSoundbuffer stray;
     ASSERT_EQ(stray.Create(manager.GetDevice().GetDevice(), 0, tone.c_str(), &log.log), 1);
