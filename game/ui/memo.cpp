@@ -4,6 +4,7 @@
 
 #include "engine/render/gfx_handler.h"
 #include "engine/render/mirn3d.h"
+#include "game/ui/ui_pieces.h"
 #include "game/ui/ui_skin.h"
 #include "platform/input/dik.h"
 
@@ -122,13 +123,6 @@ UiSkinCache& MemoSkin() {
     return cache;
 }
 
-// GAP(memo-box-frame): the panel and the box frame are the level list box's; they are drawn
-// here once that shared piece is in. Until then: blending on, as the frame leaves it.
-void DrawMemoBox(const UiPainter& paint, const UiSkinCache& /*skin*/, const GuiRect& /*screen*/,
-                 const GuiRect& /*layout*/) {
-    paint.Blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
-}
-
 }  // namespace
 
 HRESULT CMemo::Render(GuiOwner* app) {
@@ -139,7 +133,10 @@ HRESULT CMemo::Render(GuiOwner* app) {
         return E_FAIL;
     }
     const UiPainter scaled = UiPainter::ForHost(device, host);
-    DrawMemoBox(scaled, skin, GetScreenRect(), GetLayoutRect());
+    DrawUiBoxFrame(
+        scaled,
+        {skin.GetTexture(kCorners), skin.GetTexture(kHorizontal), skin.GetTexture(kVertical)},
+        GetScreenRect(), GetLayoutRect());
 
     const GuiRect& screen = GetScreenRect();
     const UiPainter pixels(device, 1.0f, 1.0f);

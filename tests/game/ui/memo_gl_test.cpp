@@ -13,26 +13,8 @@
 
 namespace {
 
-class MemoGlTest : public ::testing::Test {
+class MemoGlTest : public UiGlTest {
 protected:
-    void SetUp() override {
-        ResetUiTestState();
-        ASSERT_EQ(host_.Created(), S_OK);
-        ASSERT_EQ(host_.Loaded(), S_OK);
-        ASSERT_TRUE(dir_.Ok());
-    }
-    void TearDown() override { ResetUiTestState(); }
-
-    // Clears to a dark blue, draws the root and reads the picture back.
-    void DrawPicture() {
-        IDirect3DDevice8* device = host_.Device();
-        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102040, 1.0f, 0), S_OK);
-        ASSERT_EQ(device->BeginScene(), S_OK);
-        EXPECT_EQ(root_.Root().Render(&host_), S_OK);
-        ASSERT_EQ(device->EndScene(), S_OK);
-        ASSERT_EQ(host_.ReadBack(), S_OK);
-    }
-
     // The game's set-up of a memo, then its text.
     CMemo* SetUpMemo(CMirnWnd* window, const char* text, uint32_t editable) {
         auto* memo = dynamic_cast<CMemo*>(window);
@@ -47,10 +29,6 @@ protected:
         }
         return memo;
     }
-
-    GlUiHost host_;
-    TempFolder dir_;
-    UiTestRoot root_{host_};
 };
 
 TEST_F(MemoGlTest, ReadOnlyMemoOfThreeParagraphsAndAnEditableOneWithItsCaret) {

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "game/ui/list_box_level_choose.h"
 #include "platform/input/dik.h"
 #include "tests/engine/gui/gui_test_support.h"
 #include "tests/game/ui/ui_test_kit.h"
@@ -191,6 +194,62 @@ TEST_F(MemoDrawTest, VisibleLinesFromTheTopLineInWhiteAtTheMemosScale) {
         EXPECT_NEAR(texts[row].scaleY, 0.375f, kTol);
         EXPECT_EQ(texts[row].texture, "FONT_MENU_TEXTURE");
     }
+}
+
+// The ops up to and including the last sprite or text.
+std::vector<UiOp> UpToLastDraw(const std::vector<UiOp>& ops) {
+    size_t end = 0;
+    for (size_t i = 0; i < ops.size(); ++i) {
+        if (ops[i].kind == UiOp::kSprite || ops[i].kind == UiOp::kText) {
+            end = i + 1;
+        }
+    }
+    return std::vector<UiOp>(ops.begin(), ops.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
+void ExpectSameOp(const UiOp& a, const UiOp& b) {
+    EXPECT_EQ(a.kind, b.kind);
+    EXPECT_EQ(a.texture, b.texture);
+    EXPECT_EQ(a.state, b.state);
+    EXPECT_EQ(a.value, b.value);
+    EXPECT_EQ(a.colour, b.colour);
+    for (const auto& [x, y] : {std::pair{a.x, b.x},
+                               {a.y, b.y},
+                               {a.w, b.w},
+                               {a.h, b.h},
+                               {a.u0, b.u0},
+                               {a.v0, b.v0},
+                               {a.u1, b.u1},
+                               {a.v1, b.v1}}) {
+        EXPECT_NEAR(x, y, kTol);
+    }
+}
+
+TEST_F(MemoDrawTest, PanelAndFrameAreTheLevelListBoxesForTheSameRectangle) {
+    Put("");  // no lines and no focus: the box alone
+    HRESULT result = E_FAIL;
+    const std::vector<UiOp> memo = UpToLastDraw(Render(&result));
+    ASSERT_EQ(result, S_OK);
+    CListBoxLevelChoose list;
+    list.SetLayoutRect(40, 60, 240, 140);
+    list.SetOwner(&host_);
+    list.SetScale(host_.sx, host_.sy);
+    HRESULT listResult = E_FAIL;
+    const std::vector<UiOp> box = UpToLastDraw(Draw(list, &listResult));
+    ASSERT_EQ(listResult, S_OK);
+    ASSERT_EQ(DrawsOf(memo).size(), 9u) << "the panel and eight frame pieces";
+    ASSERT_EQ(memo.size(), box.size());
+    for (size_t i = 0; i < memo.size(); ++i) {
+        SCOPED_TRACE(i);
+        ExpectSameOp(memo[i], box[i]);
+    }
+    // Lines come after the box.
+    Put("abc");
+    const std::vector<UiOp> ops = Render(&result);
+    const std::vector<UiOp> draws = DrawsOf(ops);
+    ASSERT_EQ(draws.size(), 10u);
+    EXPECT_EQ(draws.back().kind, UiOp::kText);
+    root_.Root().DestroyChildren();
 }
 
 TEST_F(MemoDrawTest, AMemoLowerThanALineStillDrawsItsTopLine) {
