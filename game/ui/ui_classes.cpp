@@ -7,6 +7,7 @@
 #include "game/ui/dlg_skin_wood.h"
 #include "game/ui/edit_skin_wood.h"
 #include "game/ui/list_box_level_choose.h"
+#include "game/ui/memo.h"
 #include "game/ui/slider.h"
 #include "game/ui/static_text.h"
 
@@ -23,4 +24,5 @@ void RegisterGameUiClasses() {
     CListBoxLevelChoose::GetThisClass();
     CSlider::GetThisClass();
     CDlgOptionMenu::GetThisClass();
+    CMemo::GetThisClass();
 }
