@@ -2,12 +2,18 @@
 
 #include "game/ui/btn_message_box.h"
 #include "game/ui/btn_scroll.h"
+#include "game/ui/dlg_input_box.h"
+#include "game/ui/dlg_message_box.h"
 #include "game/ui/dlg_skin_wood.h"
 #include "game/ui/static_text.h"
+#include "game/ui/wnd_desktop.h"
 
 void RegisterGameUiClasses() {
     CStaticText::GetThisClass();
     CBtnMessageBox::GetThisClass();
     CBtnScroll::GetThisClass();
     CDlgSkinWood::GetThisClass();
+    CDlgMessageBox::GetThisClass();
+    CDlgInputBox::GetThisClass();
+    CWndDesktop::GetThisClass();
 }
