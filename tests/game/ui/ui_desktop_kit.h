@@ -9,6 +9,8 @@
 //     const int32_t id = host_.MessageBox("Sure?", "Quit", &desk.desktop, 6);   // 11
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -16,14 +18,21 @@
 #include "game/ui/wnd_desktop.h"
 #include "tests/game/ui/ui_test_kit.h"
 
-// The desktop that keeps every notification it gets.
+// The desktop that keeps every notification it gets; with a journal it also writes them there
+// ("heard 11 0x80000010"), so that a test sees them in order with the host's calls.
 class UiNoteDesktop : public CWndDesktop {
 public:
     void OnNotify(int32_t id, int32_t code) override {
         notes.emplace_back(id, code);
+        if (journal != nullptr) {
+            char line[48];
+            std::snprintf(line, sizeof line, "heard %d 0x%08X", id, static_cast<unsigned>(code));
+            journal->push_back(line);
+        }
         CWndDesktop::OnNotify(id, code);
     }
     std::vector<std::pair<int32_t, int32_t>> notes;
+    std::vector<std::string>* journal = nullptr;
 };
 
 class UiTestDesktop {
