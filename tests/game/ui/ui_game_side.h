@@ -74,6 +74,10 @@ public:
     }
     CWndDesktop* GetDesktop() override { return desktop; }
     void OnHover(const char* key) override { hovers.push_back(key != nullptr ? key : kNoHover); }
+    int32_t AllowWindowDrag() override {
+        ++dragAsks;
+        return allowDrag;
+    }
 
     // The game's fields.
     int32_t nMode = 0;
@@ -85,6 +89,10 @@ public:
     // The answers of the naming steps: another experiment bears the name given.
     bool nameTaken = false;
     bool renameTaken = false;
+
+    // What AllowWindowDrag answers, and how often it was asked.
+    int32_t allowDrag = 1;
+    int dragAsks = 0;
 
     // The hover keys reported, kNoHover for null.
     static constexpr const char* kNoHover = "<null>";
