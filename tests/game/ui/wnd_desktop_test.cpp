@@ -187,40 +187,43 @@ TEST_F(DesktopTest, ReleasesAndKeysContinuePastACertificate) {
     }
 }
 
-TEST_F(DesktopTest, AMouseMoveOverFreeSpaceBringsTheKeyboardBack) {
-    CDlgSkinWood& dialog = desk_.dialogs[1];
-    dialog.SetLayoutRect(100, 100, 400, 300);
-    CMirnButton button;
-    button.SetName("Go");
-    button.SetLayoutRect(150, 150, 250, 180);
-    button.SetOwner(&host_);
-    dialog.AddChild(&button, 1);
-    dialog.Show();
-    root_.Rescale();
+// A shown dialog "Options" at (100, 100, 400, 300) (the stand-in with id 2) with the button
+// "mo_button_load" at (150, 150, 250, 180).
+class DesktopDialogTest : public DesktopTest {
+protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        dialog_.SetLayoutRect(100, 100, 400, 300);
+        dialog_.SetName("Options");
+        button_.SetName("mo_button_load");
+        button_.SetLayoutRect(150, 150, 250, 180);
+        button_.SetOwner(&host_);
+        dialog_.AddChild(&button_, 1);
+        dialog_.Show();
+        root_.Rescale();
+    }
+    void TearDown() override {
+        dialog_.DestroyChildren();
+        DesktopTest::TearDown();
+    }
+    CDlgSkinWood& dialog_ = desk_.dialogs[1];
+    CMirnButton button_;
+};
+
+TEST_F(DesktopDialogTest, AMouseMoveOverFreeSpaceBringsTheKeyboardBack) {
     EXPECT_EQ(desk_.desktop.GetFlags(), static_cast<uint32_t>(kGuiVisible));
     host_.nMode = 3;
     root_.Click(200, 165);
-    ASSERT_TRUE(button.IsFocused());
+    ASSERT_TRUE(button_.IsFocused());
     root_.Key(DIK_SPACE, " ");  // the button's
     EXPECT_TRUE(host_.calls.empty());
     root_.MoveTo(700, 600);
     EXPECT_TRUE(desk_.desktop.IsFocused());
     root_.Key(DIK_SPACE, " ");
     EXPECT_EQ(host_.calls, (Calls{"InitNextLevel"}));
-    dialog.DestroyChildren();
 }
 
-TEST_F(DesktopTest, HoverReportsTheNameUnderTheMouse) {
-    CDlgSkinWood& dialog = desk_.dialogs[1];
-    dialog.SetLayoutRect(100, 100, 400, 300);
-    dialog.SetName("Options");
-    CMirnButton button;
-    button.SetName("mo_button_load");
-    button.SetLayoutRect(150, 150, 250, 180);
-    button.SetOwner(&host_);
-    dialog.AddChild(&button, 1);
-    dialog.Show();
-    root_.Rescale();
+TEST_F(DesktopDialogTest, HoverReportsTheNameUnderTheMouse) {
     const std::string none = UiGameSideHost::kNoHover;
     const struct {
         int32_t x, y;
@@ -246,7 +249,6 @@ TEST_F(DesktopTest, HoverReportsTheNameUnderTheMouse) {
     host_.hovers.clear();
     root_.MoveTo(201, 166);
     EXPECT_EQ(host_.hovers, (Calls{"mo_button_load", "mo_button_load"}));
-    dialog.DestroyChildren();
 }
 
 TEST_F(DesktopTest, BoxesStillOpenGoWithTheDesktop) {
