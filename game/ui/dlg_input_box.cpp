@@ -95,8 +95,8 @@ void CDlgInputBox::Accept(UiHost& host, int32_t childId) {
     if (name.IsEmpty()) {
         return;
     }
-    const bool close = host.GetInputKind() == 2 ? host.RenameExperiment(name, host.GetRenameItem())
-                                                : host.SaveExperimentAs(name);
+    const bool close = host.GetInputKind() == 2 ? host.AcceptRename(name, host.GetRenameItem())
+                                                : host.AcceptSaveAs(name);
     if (close) {
         CloseWithAnswer(childId);
     }

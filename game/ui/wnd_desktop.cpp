@@ -90,7 +90,7 @@ void CWndDesktop::OnNotify(int32_t id, int32_t code) {
 
 void CWndDesktop::OnYes(UiHost& host) {
     if (host.GetInputKind() == kOverwriteQuestion) {
-        host.OverwriteExperiment();
+        host.AcceptOverwrite();
         CloseOpenInputBox();
     }
     host.OnQuestionResult(true);

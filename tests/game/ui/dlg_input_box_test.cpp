@@ -62,17 +62,11 @@ struct AcceptRow {
 
 TEST_F(InputBoxTest, AcceptCallsTheGameSideByModeAndClosesWhenItSaysSo) {
     const AcceptRow rows[] = {
-        {"save as, a new name", 0, false, Accept::kYes, {"SaveExperimentAs(Bridge)"}, false, 0},
-        {"save as by Enter", 0, false, Accept::kEnter, {"SaveExperimentAs(Bridge)"}, false, 0},
-        {"save as, a taken name asks",
-         0,
-         true,
-         Accept::kYes,
-         {"SaveExperimentAs(Bridge)"},
-         true,
-         1},
-        {"rename", 2, false, Accept::kYes, {"RenameExperiment(Bridge)"}, false, 0},
-        {"rename to a taken name", 2, true, Accept::kEnter, {"RenameExperiment(Bridge)"}, true, 2},
+        {"save as, a new name", 0, false, Accept::kYes, {"AcceptSaveAs(Bridge)"}, false, 0},
+        {"save as by Enter", 0, false, Accept::kEnter, {"AcceptSaveAs(Bridge)"}, false, 0},
+        {"save as, a taken name asks", 0, true, Accept::kYes, {"AcceptSaveAs(Bridge)"}, true, 1},
+        {"rename", 2, false, Accept::kYes, {"AcceptRename(Bridge)"}, false, 0},
+        {"rename to a taken name", 2, true, Accept::kEnter, {"AcceptRename(Bridge)"}, true, 2},
     };
     int item = 0;
     for (const AcceptRow& row : rows) {
@@ -110,7 +104,7 @@ TEST_F(InputBoxTest, AcceptCallsTheGameSideByModeAndClosesWhenItSaysSo) {
             // Still renaming: a second try calls the rename step again.
             host_.renameTaken = false;
             root_.Key(DIK_RETURN);
-            EXPECT_EQ(host_.calls, (Calls{"RenameExperiment(Bridge)", "RenameExperiment(Bridge)"}));
+            EXPECT_EQ(host_.calls, (Calls{"AcceptRename(Bridge)", "AcceptRename(Bridge)"}));
             EXPECT_FALSE(IsOpen(id));
         } else {
             // The overwrite question is open above the box; No drops it and keeps the box.

@@ -8,7 +8,7 @@
 //     host.GameMode = 0; host.m_nInputKind = 0; host.nameTaken = true;
 //     host.desktop = &desktop;          // the receiver of the overwrite question
 //     ... accept in the input box ...
-//     EXPECT_EQ(host.calls, (std::vector<std::string>{"SaveExperimentAs(Bridge)"}));
+//     EXPECT_EQ(host.calls, (std::vector<std::string>{"AcceptSaveAs(Bridge)"}));
 
 #include <string>
 #include <vector>
@@ -35,8 +35,8 @@ public:
     void InitNextLevel() override { calls.push_back("InitNextLevel"); }
     // A taken name opens the overwrite question on the desktop (when there is one) as the game
     // does; the fake runs no pending action itself.
-    bool SaveExperimentAs(const CMirnString& name) override {
-        calls.push_back(std::string("SaveExperimentAs(") + name.GetText() + ")");
+    bool AcceptSaveAs(const CMirnString& name) override {
+        calls.push_back(std::string("AcceptSaveAs(") + name.GetText() + ")");
         if (!nameTaken) {
             m_nInputKind = 0;
             return true;
@@ -48,8 +48,8 @@ public:
         }
         return false;
     }
-    bool RenameExperiment(const CMirnString& name, PtrListPos item) override {
-        calls.push_back(std::string("RenameExperiment(") + name.GetText() + ")");
+    bool AcceptRename(const CMirnString& name, PtrListPos item) override {
+        calls.push_back(std::string("AcceptRename(") + name.GetText() + ")");
         renamedItem = item;
         if (renameTaken) {
             return false;
@@ -57,8 +57,8 @@ public:
         m_nInputKind = 0;
         return true;
     }
-    void OverwriteExperiment() override {
-        calls.push_back("OverwriteExperiment");
+    void AcceptOverwrite() override {
+        calls.push_back("AcceptOverwrite");
         m_nInputKind = 0;
     }
 

@@ -200,7 +200,7 @@ TEST_F(UiServicesTest, RenameThroughTheInputBoxAndTheTicker) {
     // Free now: the game renames the item and says so.
     host_.renameTaken = false;
     root_.Key(DIK_RETURN);
-    EXPECT_EQ(host_.calls, (Calls{"RenameExperiment(Levers)", "RenameExperiment(Levers)"}));
+    EXPECT_EQ(host_.calls, (Calls{"AcceptRename(Levers)", "AcceptRename(Levers)"}));
     EXPECT_EQ(host_.renamedItem, item);
     CMirnListBox::GetItem(host_.renamedItem)->text = "1. Levers";
     ticker_.Add("Laboratory saved", true);

@@ -56,9 +56,8 @@ TEST_F(DesktopTest, OverwriteYesSavesClosesTheInputBoxAndThenCarriesOn) {
     ASSERT_NE(desk_.BoxOf<CDlgInputBox>(input), nullptr);
     // The question's Yes has the focus.
     root_.Key(DIK_RETURN);
-    EXPECT_EQ(host_.calls,
-              (Calls{"SaveExperimentAs(Bridge)", "heard 12 0x80000002", "OverwriteExperiment",
-                     "heard 11 0x80000010", "OnQuestionResult(yes)"}));
+    EXPECT_EQ(host_.calls, (Calls{"AcceptSaveAs(Bridge)", "heard 12 0x80000002", "AcceptOverwrite",
+                                  "heard 11 0x80000010", "OnQuestionResult(yes)"}));
     EXPECT_EQ(host_.m_nInputKind, 0);
     EXPECT_EQ(desk_.desktop.GetChildById(input), nullptr);
     EXPECT_EQ(desk_.desktop.GetChildById(question), nullptr);
@@ -77,7 +76,7 @@ TEST_F(DesktopTest, OverwriteNoKeepsTheInputBoxForAnotherName) {
     ClickChild(*desk_.BoxOf<CDlgMessageBox>(desk_.desktop.GetPendingQuestion()), 4);
     EXPECT_EQ(host_.nMode, 0);
     EXPECT_EQ(host_.m_nInputKind, 0);
-    EXPECT_EQ(host_.calls, (Calls{"SaveExperimentAs(Bridge)"}));
+    EXPECT_EQ(host_.calls, (Calls{"AcceptSaveAs(Bridge)"}));
     CDlgInputBox* box = desk_.BoxOf<CDlgInputBox>(input);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(CMirnWnd::GetModalDepth(), 1);
@@ -87,7 +86,7 @@ TEST_F(DesktopTest, OverwriteNoKeepsTheInputBoxForAnotherName) {
     root_.MoveTo(x, y);
     root_.Key(DIK_A, "s");
     root_.Key(DIK_RETURN);
-    EXPECT_EQ(host_.calls, (Calls{"SaveExperimentAs(Bridge)", "SaveExperimentAs(Bridges)"}));
+    EXPECT_EQ(host_.calls, (Calls{"AcceptSaveAs(Bridge)", "AcceptSaveAs(Bridges)"}));
     EXPECT_EQ(desk_.desktop.GetChildById(input), nullptr);
     EXPECT_EQ(CMirnWnd::GetModalDepth(), 0);
 }
