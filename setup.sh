@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libgles2
   libode-dev libvorbis-dev libogg-dev libstb-dev
-  fonts-dejavu-core locales
+  fonts-dejavu-core espeak-ng locales
   clang libclang-rt-14-dev clang-format
 )
 

@@ -29,11 +29,15 @@ configure_and_build() {
 configure_and_build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ctest --test-dir build/test --output-on-failure -j "$jobs"
 # Permission bits do not bind root, so there the read-only-folder tests skip; they run once more
-# as an unprivileged user, when that user can reach the build.
+# as an unprivileged user, when that user can reach the test program (by its absolute path: the
+# tests make their input in their own temporary folders).
 if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
-  as_nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups env TMPDIR=/tmp)
-  if "${as_nobody[@]}" test -x build/test/test_engine_core; then
-    "${as_nobody[@]}" build/test/test_engine_core --gtest_filter='*ReadOnly*' --gtest_brief=1
+  as_nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups env --chdir=/ TMPDIR=/tmp)
+  core_tests=$PWD/build/test/test_engine_core
+  if "${as_nobody[@]}" test -x "$core_tests" && "${as_nobody[@]}" test -w /tmp; then
+    "${as_nobody[@]}" "$core_tests" --gtest_filter='*ReadOnly*' --gtest_brief=1
+  else
+    echo "read-only-folder tests as an unprivileged user: skipped ($core_tests out of its reach)"
   fi
 fi
 
@@ -61,8 +65,12 @@ if ls tests/fuzz/*_fuzz.cpp >/dev/null 2>&1; then
   fuzz_one() {
     local name=$1 corpus=tests/fuzz/corpus/$1
     mkdir -p "build/fuzz/corpus/$name"
-    if "build/fuzz/$name" -max_total_time=20 -rss_limit_mb=2048 -artifact_prefix="build/fuzz/$name-" \
-      "build/fuzz/corpus/$name" $([ -d "$corpus" ] && echo "$corpus") >"build/fuzz/$name.log" 2>&1; then
+    # Where the text's size matters (nesting, long lines), inputs may grow to 64 kB.
+    local max_len=4096
+    case $name in value_script_fuzz | gui_layout_fuzz | object_script_fuzz) max_len=65536 ;; esac
+    if "build/fuzz/$name" -max_total_time=20 -rss_limit_mb=2048 -max_len=$max_len \
+      -artifact_prefix="build/fuzz/$name-" "build/fuzz/corpus/$name" \
+      $([ -d "$corpus" ] && echo "$corpus") >"build/fuzz/$name.log" 2>&1; then
       echo "fuzz: $name clean"
     else
       tail -40 "build/fuzz/$name.log"
@@ -71,6 +79,8 @@ if ls tests/fuzz/*_fuzz.cpp >/dev/null 2>&1; then
     fi
   }
   export -f fuzz_one
+  # An undefined-behaviour finding stops the target (the build makes them fatal too).
+  export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
   ls tests/fuzz/*_fuzz.cpp | xargs -n1 basename | sed 's/\.cpp$//' |
     xargs -P "$(( (jobs + 1) / 2 ))" -I{} bash -c 'fuzz_one {}'
 fi

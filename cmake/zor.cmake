@@ -33,6 +33,10 @@ function(zor_tests folder)
   endif()
   target_link_libraries(${target} PRIVATE ${lib} GTest::gtest GTest::gmock GTest::gtest_main
                         zor_warnings)
+  # The sound and tool tests encode their Ogg fixtures with the data tools' encoder.
+  if(TARGET tools_audio AND (folder STREQUAL "engine/sound" OR folder STREQUAL "tools"))
+    target_link_libraries(${target} PRIVATE tools_audio)
+  endif()
   gtest_discover_tests(${target}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     PROPERTIES LABELS ${label}

@@ -1,8 +1,9 @@
 #pragma once
 
 // Builds a bitmap font from a TrueType font: every Windows-1252 code 0 to 255 gets a cell in one
-// texture (white, the coverage in alpha) and a record in the matching 1538-byte metrics file.
-// Header-only so that the font tool and tests (which make their fixtures with it) share it.
+// texture (white glyphs on black, the coverage in alpha too) and a record in the matching 1538-byte
+// metrics file. Header-only so that the font tool and tests (which make their fixtures with it)
+// share it.
 //
 //     BuiltFont font;
 //     std::string error;
@@ -87,7 +88,9 @@ inline void RenderGlyph(const stbtt_fontinfo& info, int glyph, float scale, int 
                 continue;
             }
             const size_t at = (static_cast<size_t>(cell.y + cy) * font->size + cell.x + cx) * 4;
-            font->rgba[at + 3] = bitmap[static_cast<size_t>(by) * w + bx];
+            const uint8_t coverage = bitmap[static_cast<size_t>(by) * w + bx];
+            font->rgba[at] = font->rgba[at + 1] = font->rgba[at + 2] = font->rgba[at + 3] =
+                coverage;
         }
     }
 }
@@ -120,10 +123,9 @@ inline bool BuildFont(const FontBuildOptions& options, BuiltFont* font, std::str
     const int baseline = static_cast<int>(std::lround(ascent * scale));
     font->size = options.textureSize;
     font->lineHeight = static_cast<uint16_t>(lineHeight);
+    // White glyphs on black with the coverage in alpha as well: text drawn with an additive
+    // or darkening blend uses the colour, text drawn with source alpha the alpha.
     font->rgba.assign(static_cast<size_t>(font->size) * font->size * 4, 0);
-    for (size_t i = 0; i < font->rgba.size(); i += 4) {
-        font->rgba[i] = font->rgba[i + 1] = font->rgba[i + 2] = 255;
-    }
     uint32_t penX = 0, penY = 0;
     for (uint32_t code = 0; code < 256; ++code) {
         BuiltGlyph& cell = font->glyphs[code];

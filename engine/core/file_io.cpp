@@ -1,23 +1,12 @@
 #include "engine/core/file_io.h"
 
-#include <cstring>
-#include <filesystem>
 #include <new>
 
+#include "engine/core/proto.h"
+#include "platform/win/file_system.h"
+#include "platform/win/paths.h"
+
 namespace {
-
-constexpr char kTempSuffix[] = ".tmp";
-
-std::unique_ptr<char[]> CopyText(const char* text, const char* suffix) {
-    const size_t a = std::strlen(text);
-    const size_t b = std::strlen(suffix);
-    std::unique_ptr<char[]> copy(new (std::nothrow) char[a + b + 1]);
-    if (copy) {
-        std::memcpy(copy.get(), text, a);
-        std::memcpy(copy.get() + a, suffix, b + 1);
-    }
-    return copy;
-}
 
 // Length of an open stream, or -1 when it has none that fits 31 bits.
 long StreamLength(FILE* file) {
@@ -37,7 +26,7 @@ HRESULT ReadWholeFile(const char* path, FileBytes& bytes) {
     if (path == nullptr) {
         return E_FAIL;
     }
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = PlatformOpenFile(path, "rb");
     if (file == nullptr) {
         return E_FAIL;
     }
@@ -66,11 +55,7 @@ HRESULT ReadWholeFile(const char* path, FileBytes& bytes) {
 }
 
 bool FileExists(const char* path) {
-    if (path == nullptr || path[0] == '\0') {
-        return false;
-    }
-    std::error_code error;
-    return std::filesystem::exists(std::filesystem::path(path), error);
+    return path != nullptr && PlatformFileExists(path);
 }
 
 ReplacingFile::~ReplacingFile() {
@@ -83,14 +68,17 @@ FILE* ReplacingFile::Open(const char* path) {
     if (path == nullptr) {
         return nullptr;
     }
-    m_pTarget = CopyText(path, "");
-    m_pTemp = CopyText(path, kTempSuffix);
-    if (!m_pTarget || !m_pTemp) {
+    std::string error;
+    if (!platform_files::ReplaceTarget(PlatformResolvePath(path), &m_target, &error)) {
+        EngineLog().Log(kLogError, "ReplacingFile - ERROR: cannot write \"%s\": %s", path,
+                        error.c_str());
         return nullptr;
     }
-    // A temporary file left behind by an interrupted save is stale.
-    std::remove(m_pTemp.get());
-    m_pFile = std::fopen(m_pTemp.get(), "wbx");
+    m_pFile = platform_files::CreateTemporary(m_target, &m_temporary, &error);
+    if (m_pFile == nullptr) {
+        EngineLog().Log(kLogError, "ReplacingFile - ERROR: cannot create a file beside \"%s\": %s",
+                        path, error.c_str());
+    }
     return m_pFile;
 }
 
@@ -106,15 +94,14 @@ HRESULT ReplacingFile::Commit() {
     if (m_pFile == nullptr) {
         return E_FAIL;
     }
-    const bool flushed = std::fflush(m_pFile) == 0 && !std::ferror(m_pFile);
-    const bool closed = std::fclose(m_pFile) == 0;
+    const bool written = platform_files::SyncAndClose(m_pFile);
     m_pFile = nullptr;
-    if (m_bFailed || !flushed || !closed || std::rename(m_pTemp.get(), m_pTarget.get()) != 0) {
-        std::remove(m_pTemp.get());
-        m_pTemp.reset();
+    if (m_bFailed || !written || !platform_files::RenameOver(m_temporary, m_target)) {
+        Abandon();
         return E_FAIL;
     }
-    m_pTemp.reset();
+    m_temporary.clear();
+    platform_files::RemoveStaleTemporaries(m_target);
     return S_OK;
 }
 
@@ -123,9 +110,9 @@ void ReplacingFile::Abandon() {
         std::fclose(m_pFile);
         m_pFile = nullptr;
     }
-    if (m_pTemp) {
-        std::remove(m_pTemp.get());
-        m_pTemp.reset();
+    if (!m_temporary.empty()) {
+        platform_files::RemoveFile(m_temporary);
+        m_temporary.clear();
     }
 }
 

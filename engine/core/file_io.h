@@ -4,10 +4,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "platform/result.h"
 
-// Whole-file reads and replacing writes for the files the program reads and writes back.
+// Whole-file reads and replacing writes for the files the program reads and writes back. Every
+// path is a program path (Windows-1252, either separator, any letter case), found on this
+// machine as the file search finds it (platform/win/file_system.h).
 
 // The bytes of a file with one NUL byte behind them, so text parsers may stop at it.
 struct FileBytes {
@@ -22,8 +25,12 @@ HRESULT ReadWholeFile(const char* path, FileBytes& bytes);
 // True when something (a file, a folder) exists at path.
 bool FileExists(const char* path);
 
-// Writes a file through a temporary file in the same folder ("<path>.tmp") that replaces the
-// target only once every write and the close succeeded; otherwise the old file stays as it was.
+// Writes a file through a temporary file of a unique name in the same folder that replaces the
+// target only once every write, the flush to the disk and the close succeeded; otherwise the old
+// file stays as it was. A link is followed: the file it points to is replaced. A target that
+// cannot be written (write-protected, or no plain file) is refused at Open with a log line, as a
+// plain write into it would be. Temporary files that killed saves of the same target left behind
+// are removed when a save of it succeeds.
 class ReplacingFile {
 public:
     ReplacingFile() = default;
@@ -31,7 +38,7 @@ public:
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-    // Opens the temporary file; the stream it returns is null on failure.
+    // Opens the temporary file; the stream it returns is null on failure (logged).
     FILE* Open(const char* path);
     FILE* File() const { return m_pFile; }
     // Marks the data as incomplete: Commit will fail and the target stays.
@@ -47,8 +54,8 @@ public:
 private:
     FILE* m_pFile = nullptr;
     bool m_bFailed = false;
-    std::unique_ptr<char[]> m_pTarget;
-    std::unique_ptr<char[]> m_pTemp;
+    std::string m_target;     // the machine path that the commit replaces
+    std::string m_temporary;  // empty when there is none
 };
 
 // Replaces the file at path with size bytes of data (through ReplacingFile). S_OK or E_FAIL.

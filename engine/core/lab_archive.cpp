@@ -8,6 +8,7 @@
 #include "engine/core/file_io.h"
 #include "engine/core/keys.h"
 #include "engine/core/proto.h"
+#include "platform/win/file_system.h"
 
 namespace {
 
@@ -422,7 +423,7 @@ uint32_t LabArchive::Load(const char* name, void* callerBlock, uint32_t callerBl
         (callerBlock == nullptr && callerBlockLength > 0)) {
         return 0;
     }
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = PlatformOpenFile(path, "rb");
     if (file == nullptr) {
         Log("LabArchive::Load - ERROR: cannot open '%s'", path);
         return 0;
@@ -482,7 +483,7 @@ uint32_t LabArchive::ImportRecord(const char* path, ExperimentRecord*& out, void
         return 0;
     }
     const uint32_t keyLength = static_cast<uint32_t>(std::strlen(key));
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = PlatformOpenFile(path, "rb");
     if (file == nullptr) {
         Log("LabArchive::ImportRecord - ERROR: cannot open '%s'", path);
         return 0;

@@ -1,5 +1,6 @@
 #include "engine/core/lzw_codec.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -9,17 +10,18 @@
 // A malloc'd byte buffer that grows as bytes are emitted and is handed to the caller at the end.
 class LzwCodec::Output {
 public:
-    explicit Output(uint32_t& capacity) : m_nCapacity(capacity) {}
+    Output(uint32_t& capacity, uint32_t limit) : m_nCapacity(capacity), m_nLimit(limit) {}
     ~Output() { std::free(m_pData); }
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
 
     bool Reserve(uint64_t wanted) {
-        if (wanted <= m_nCapacity) {
-            return true;
-        }
         if (wanted > UINT32_MAX) {
             return false;
+        }
+        wanted = std::min<uint64_t>(wanted, m_nLimit);
+        if (wanted <= m_nCapacity) {
+            return true;
         }
         void* grown = std::realloc(m_pData, static_cast<size_t>(wanted));
         if (grown == nullptr) {
@@ -30,9 +32,12 @@ public:
         return true;
     }
 
+    bool Full() const { return m_nLength == m_nLimit; }
+
     bool Emit(uint8_t byte) {
         // Doubling keeps long outputs linear; the stream itself does not depend on it.
-        if (m_nLength == m_nCapacity && !Reserve(static_cast<uint64_t>(m_nCapacity) * 2 + 100)) {
+        if (Full() ||
+            (m_nLength == m_nCapacity && !Reserve(static_cast<uint64_t>(m_nCapacity) * 2 + 100))) {
             return false;
         }
         m_pData[m_nLength++] = byte;
@@ -47,6 +52,7 @@ public:
 
 private:
     uint32_t& m_nCapacity;
+    const uint32_t m_nLimit;
     uint8_t* m_pData = nullptr;
     uint32_t m_nLength = 0;
 };
@@ -143,7 +149,7 @@ uint32_t LzwCodec::Compress(uint8_t*& out, const uint8_t* input, uint32_t inputL
     }
     ResetReservoirs();
     m_nOutputCapacity = 0;
-    Output output(m_nOutputCapacity);
+    Output output(m_nOutputCapacity, UINT32_MAX);
     // At most one code per input byte plus the end code and its trailing 0.
     if (!output.Reserve((static_cast<uint64_t>(inputLength) + 2) * kBitsPerCode / 8)) {
         return 0;
@@ -193,14 +199,15 @@ int LzwCodec::UnfoldString(uint32_t code, int depth) {
     return depth;
 }
 
-uint32_t LzwCodec::Decompress(uint8_t*& out, const uint8_t* input, uint32_t inputLength) {
+uint32_t LzwCodec::Decompress(uint8_t*& out, const uint8_t* input, uint32_t inputLength,
+                              uint32_t maxOutputLength) {
     out = nullptr;
-    if (input == nullptr || !EnsureTables()) {
+    if (input == nullptr || maxOutputLength == 0 || !EnsureTables()) {
         return 0;
     }
     ResetReservoirs();
     m_nOutputCapacity = 0;
-    Output output(m_nOutputCapacity);
+    Output output(m_nOutputCapacity, maxOutputLength);
     // LZW rarely shrinks text below a third; a good first guess saves most regrowth.
     if (!output.Reserve(static_cast<uint64_t>(inputLength) * 3 + 100)) {
         return 0;
@@ -245,6 +252,12 @@ uint32_t LzwCodec::Decompress(uint8_t*& out, const uint8_t* input, uint32_t inpu
         }
         character = m_pDecodeStack[depth - 1];
         while (depth > 0) {
+            if (output.Full()) {
+                EngineLog().Log(kLogError,
+                                "LzwCodec::Decompress - ERROR: unpacks to more than %u bytes",
+                                maxOutputLength);
+                return 0;
+            }
             if (!output.Emit(m_pDecodeStack[--depth])) {
                 return 0;
             }

@@ -28,9 +28,16 @@ public:
     // Packs inputLength bytes; returns the stream length (floor(12 * (codes + 2) / 8)).
     uint32_t Compress(uint8_t*& out, const uint8_t* input, uint32_t inputLength);
 
-    // Unpacks a stream, reading no more than inputLength bytes. A stream without its end
-    // code, with a code that was never defined or that is cut short is refused (0).
-    uint32_t Decompress(uint8_t*& out, const uint8_t* input, uint32_t inputLength);
+    // The largest scene text a laboratory may hold: far beyond any real experiment, and a bound
+    // for streams that would unpack to gigabytes (a few kB of stream can ask for 64 MB).
+    static constexpr uint32_t kSaneOutputLength = 32u << 20;
+
+    // Unpacks a stream, reading no more than inputLength bytes and writing no more than
+    // maxOutputLength (the largest output the caller accepts, such as a record's stored size or
+    // kSaneOutputLength). A stream without its end code, with a code that was never defined,
+    // that is cut short or that unpacks to more than maxOutputLength is refused (0, logged).
+    uint32_t Decompress(uint8_t*& out, const uint8_t* input, uint32_t inputLength,
+                        uint32_t maxOutputLength);
 
     // Releases the dictionary; the next Compress or Decompress allocates it again.
     void FreeTables();

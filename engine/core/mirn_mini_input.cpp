@@ -15,17 +15,20 @@ constexpr uint32_t kBufferRecords = 8;
 constexpr uint8_t kDownBit = 0x80;
 
 struct DeviceTexts {
+    const char* status;
     const char* create;
+    const char* format;
     const char* cooperative;
     const char* bufferSize;
 };
 
-constexpr DeviceTexts kKeyboardTexts = {"Create keyboard device failed",
-                                        "Set keyboard cooperative level failed",
-                                        "Set keyboard buffer size failed"};
-constexpr DeviceTexts kMouseTexts = {"Create mouse device failed",
-                                     "Set mouse cooperative level failed",
-                                     "Set mouse buffer size failed"};
+constexpr DeviceTexts kKeyboardTexts = {
+    "Get keyboard device status failed", "Create keyboard device failed",
+    "Set keyboard data format failed", "Set keyboard cooperative level failed",
+    "Set keyboard buffer size failed"};
+constexpr DeviceTexts kMouseTexts = {
+    "Get mouse device status failed", "Create mouse device failed", "Set mouse data format failed",
+    "Set mouse cooperative level failed", "Set mouse buffer size failed"};
 
 }  // namespace
 
@@ -75,12 +78,23 @@ int32_t MirnMiniInput::Release(const char* errorText, HRESULT result) {
 
 bool MirnMiniInput::CreateDevice(InputDeviceType type, std::unique_ptr<InputDevice>* device) {
     const DeviceTexts& texts = type == InputDeviceType::Keyboard ? kKeyboardTexts : kMouseTexts;
-    if (m_pInput->GetDeviceStatus(type) != DI_OK) {
+    HRESULT hr = m_pInput->GetDeviceStatus(type);
+    if (FAILED(hr)) {
+        Release(texts.status, hr);
+        return false;
+    }
+    if (hr != DI_OK) {
         return true;  // not attached: simply left out
     }
-    HRESULT hr = m_pInput->CreateDevice(type, device);
+    hr = m_pInput->CreateDevice(type, device);
     if (FAILED(hr)) {
         Release(texts.create, hr);
+        return false;
+    }
+    hr = (*device)->SetDataFormat(type == InputDeviceType::Keyboard ? InputDataFormat::Keyboard
+                                                                    : InputDataFormat::Mouse);
+    if (FAILED(hr)) {
+        Release(texts.format, hr);
         return false;
     }
     hr = (*device)->SetCooperativeWindow(m_pWindow);
@@ -102,8 +116,14 @@ int32_t MirnMiniInput::Init(void*, PlatformWindow* window, CProto* log, int32_t)
     m_pLog = log;
     m_pWindow = window;
     const HRESULT hr = InputSystem::Create(&m_pInput);
-    if (FAILED(hr)) {
+    if (hr == E_FAIL) {
         return Release("DirectX 8 is not installed", E_FAIL);
+    }
+    if (hr == DIERR_NOTFOUND) {
+        return Release("Function DirectInput8Create not found", E_FAIL);
+    }
+    if (FAILED(hr)) {
+        return Release("DirectInput8Create failed", hr);
     }
     if (!CreateDevice(InputDeviceType::Keyboard, &m_pKeyboard)) {
         return 0;

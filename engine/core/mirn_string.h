@@ -37,6 +37,12 @@ public:
     const char* GetText() const { return m_pText; }
     const char* GetBuffer() const { return m_pText; }
     uint32_t GetLength() const { return m_nLength; }
+    // The character at index; NUL when index is outside the text or there is no text.
+    char GetAt(int32_t index) const {
+        return m_pText != nullptr && index >= 0 && static_cast<uint32_t>(index) < m_nLength
+                   ? m_pText[index]
+                   : '\0';
+    }
     bool IsEmpty() const { return m_nLength == 0; }
     bool HasText() const { return m_pText != nullptr; }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/sound/dsound_results.h"
+#include "platform/win/file_system.h"
 #include "platform/win/message_box.h"
 #include "platform/win/wall_clock.h"
 
@@ -121,7 +122,7 @@ bool CProto::OpenLocked(const char* fileName, const char* mode) {
     if (nameLength == 0 || nameLength >= kMaxFileName || !StreamMode(mode, streamMode)) {
         return false;
     }
-    m_pFile = std::fopen(name, streamMode);
+    m_pFile = PlatformOpenFile(name, streamMode);
     if (m_pFile == nullptr) {
         return false;
     }

@@ -8,25 +8,37 @@
 template <class Item>
 PooledList<Item>::PooledList(uint32_t blockSize) : m_nBlockSize(blockSize != 0 ? blockSize : 1) {}
 
-template <class Item>
-typename PooledList<Item>::Node* PooledList<Item>::BlockNodes(Block* block) {
-    // The nodes follow the block link, at the nodes' own alignment.
-    constexpr size_t offset = (sizeof(Block) + alignof(Node) - 1) / alignof(Node) * alignof(Node);
-    return reinterpret_cast<Node*>(reinterpret_cast<unsigned char*>(block) + offset);
+NodeBlock* NodeBlock::Create(NodeBlock*& chain, uint32_t nodeCount, uint32_t nodeSize) {
+    const uint64_t bytes = sizeof(NodeBlock) + static_cast<uint64_t>(nodeCount) * nodeSize;
+    if (bytes > SIZE_MAX / 2) {
+        return nullptr;
+    }
+    NodeBlock* block = static_cast<NodeBlock*>(std::malloc(static_cast<size_t>(bytes)));
+    if (block == nullptr) {
+        return nullptr;
+    }
+    block->pNext = chain;
+    chain = block;
+    return block;
+}
+
+void NodeBlock::FreeChain(NodeBlock*& chain) {
+    while (chain != nullptr) {
+        NodeBlock* next = chain->pNext;
+        std::free(chain);
+        chain = next;
+    }
 }
 
 template <class Item>
 bool PooledList<Item>::AllocateBlock() {
-    constexpr size_t offset = (sizeof(Block) + alignof(Node) - 1) / alignof(Node) * alignof(Node);
-    void* memory = std::malloc(offset + static_cast<size_t>(m_nBlockSize) * sizeof(Node));
-    if (memory == nullptr) {
+    static_assert(alignof(Node) <= alignof(NodeBlock), "nodes follow the link word directly");
+    NodeBlock* block = NodeBlock::Create(m_pBlocks, m_nBlockSize, sizeof(Node));
+    if (block == nullptr) {
         return false;
     }
-    Block* block = static_cast<Block*>(memory);
-    block->pNext = m_pBlocks;
-    m_pBlocks = block;
     // Pushed from the last to the first, so the block's first node is taken first.
-    Node* nodes = BlockNodes(block);
+    Node* nodes = static_cast<Node*>(block->Nodes());
     for (uint32_t i = m_nBlockSize; i-- > 0;) {
         nodes[i].pNext = m_pFree;
         m_pFree = &nodes[i];
@@ -104,11 +116,7 @@ void PooledList<Item>::RemoveAll() {
     m_pTail = nullptr;
     m_nCount = 0;
     m_pFree = nullptr;
-    while (m_pBlocks != nullptr) {
-        Block* next = m_pBlocks->pNext;
-        std::free(m_pBlocks);
-        m_pBlocks = next;
-    }
+    NodeBlock::FreeChain(m_pBlocks);
 }
 
 template <class Item>
@@ -137,7 +145,7 @@ typename PooledList<Item>::Pos PooledList<Item>::FindIndex(int32_t i) const {
 template <class Item>
 uint32_t PooledList<Item>::GetBlockCount() const {
     uint32_t count = 0;
-    for (const Block* block = m_pBlocks; block != nullptr; block = block->pNext) {
+    for (const NodeBlock* block = m_pBlocks; block != nullptr; block = block->pNext) {
         ++count;
     }
     return count;

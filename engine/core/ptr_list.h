@@ -20,6 +20,20 @@
 //
 // Insertions return a null position when memory runs out; the item is then not stored.
 
+// One block of a chain of node blocks: the link word, then the nodes.
+struct NodeBlock {
+    NodeBlock* pNext;
+
+    // Allocates one block of nodeCount x nodeSize bytes behind the link word and puts it at the
+    // head of chain. Null (chain unchanged) when memory runs out or the size does not fit.
+    static NodeBlock* Create(NodeBlock*& chain, uint32_t nodeCount, uint32_t nodeSize);
+    // Frees every block of the chain; chain becomes null.
+    static void FreeChain(NodeBlock*& chain);
+    // The first node's bytes, aligned for any node of pointers and words.
+    void* Nodes() { return this + 1; }
+    const void* Nodes() const { return this + 1; }
+};
+
 template <class Item>
 struct PooledListNode {
     PooledListNode* pNext;
@@ -93,9 +107,6 @@ public:
     uint32_t GetBlockCount() const;
 
 private:
-    struct Block {
-        Block* pNext;
-    };
     static Item* Step(Pos& position, Pos to) {
         Item* item = &position->item;
         position = to;
@@ -108,13 +119,12 @@ private:
         return position;
     }
     bool AllocateBlock();
-    static Node* BlockNodes(Block* block);
 
     Node* m_pHead = nullptr;
     Node* m_pTail = nullptr;
     uint32_t m_nCount = 0;
     Node* m_pFree = nullptr;
-    Block* m_pBlocks = nullptr;
+    NodeBlock* m_pBlocks = nullptr;
     uint32_t m_nBlockSize;
 };
 

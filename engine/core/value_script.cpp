@@ -1,8 +1,13 @@
 #include "engine/core/value_script.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/core/c_number.h"
 #include "engine/core/file_io.h"
@@ -44,42 +49,48 @@ std::unique_ptr<char[]> CopyBytes(const char* bytes, uint32_t count) {
     return copy;
 }
 
-// Position of the first occurrence of needle (m bytes) in text[from, n), or -1.
-int64_t FindBytes(const char* text, uint32_t n, uint32_t from, const char* needle, uint32_t m) {
-    if (m == 0 || m > n) {
-        return -1;
-    }
-    for (uint32_t i = from; i + m <= n; ++i) {
-        if (text[i] == needle[0] && std::memcmp(text + i, needle, m) == 0) {
-            return i;
-        }
-    }
-    return -1;
+// Whether needle stands in text[begin, end).
+bool Contains(const FileBytes& text, uint32_t begin, uint32_t end, const char* needle) {
+    const std::string_view range(text.data.get() + begin, end - begin);
+    return range.find(needle) != std::string_view::npos;
 }
 
-// A "[" starts a section header unless an "=" stands before it on its own line (then it is part
-// of a value).
-bool IsSectionStart(const char* text, uint32_t position) {
+// Whether an "=" stands on the line of text[position] before it: a "[" is then part of a value.
+// Scans back to the line's start once; the section scanners below then walk forward.
+bool AfterEqualsSign(const char* text, uint32_t position) {
     for (uint32_t i = position; i > 0; --i) {
         const char c = text[i - 1];
         if (c == '\r' || c == '\n') {
-            return true;
-        }
-        if (c == '=') {
             return false;
         }
+        if (c == '=') {
+            return true;
+        }
     }
-    return true;
+    return false;
 }
 
-// Position of the next section start at or after from, or n.
-uint32_t NextSectionStart(const char* text, uint32_t n, uint32_t from) {
+// Walks text[from, n) once, calling visit(position) at every section start (a "[" with no "="
+// before it on its own line) until visit returns false. Returns where it stopped, or n.
+template <typename Visit>
+uint32_t ScanSectionStarts(const char* text, uint32_t n, uint32_t from, Visit visit) {
+    bool inValue = from < n && AfterEqualsSign(text, from);
     for (uint32_t i = from; i < n; ++i) {
-        if (text[i] == '[' && IsSectionStart(text, i)) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            inValue = false;
+        } else if (c == '=') {
+            inValue = true;
+        } else if (c == '[' && !inValue && !visit(i)) {
             return i;
         }
     }
     return n;
+}
+
+// Position of the next section start at or after from, or n.
+uint32_t NextSectionStart(const char* text, uint32_t n, uint32_t from) {
+    return ScanSectionStarts(text, n, from, [](uint32_t) { return false; });
 }
 
 // Where a section stands in a text: its "[name]" header and the body behind it, up to the next
@@ -91,17 +102,22 @@ struct SectionExtent {
     uint32_t bodyEnd = 0;
 };
 
-SectionExtent FindSection(const char* text, uint32_t n, const CMirnString& header) {
+SectionExtent ExtentAt(const char* text, uint32_t n, uint32_t header, uint32_t headerLength) {
     SectionExtent extent;
-    const int64_t at = FindBytes(text, n, 0, header.GetText(), header.GetLength());
-    if (at < 0) {
-        return extent;
-    }
     extent.found = true;
-    extent.header = static_cast<uint32_t>(at);
-    extent.bodyBegin = extent.header + header.GetLength();
+    extent.header = header;
+    extent.bodyBegin = header + headerLength;
     extent.bodyEnd = NextSectionStart(text, n, extent.bodyBegin);
     return extent;
+}
+
+// The first section start whose header is exactly "[name]".
+SectionExtent FindSection(const char* text, uint32_t n, const CMirnString& header) {
+    const uint32_t m = header.GetLength();
+    const uint32_t at = ScanSectionStarts(text, n, 0, [&](uint32_t i) {
+        return m > n - i || std::memcmp(text + i, header.GetText(), m) != 0;
+    });
+    return at < n ? ExtentAt(text, n, at, m) : SectionExtent{};
 }
 
 bool IsKeyDelimiter(char c) {
@@ -180,9 +196,26 @@ HRESULT ReadScriptText(const char* path, ScriptText& script) {
         return E_FAIL;
     }
     const FileBytes& raw = script.bytes;
-    const bool plain = raw.size == 0 || FindBytes(raw.data.get(), raw.size, 0, kValueScriptHeader,
-                                                  sizeof(kValueScriptHeader) - 1) >= 0;
+    const bool plain = raw.size == 0 || Contains(raw, 0, raw.size, kValueScriptHeader);
     return plain ? S_OK : Unscramble(path, script);
+}
+
+// A value that would read back as another one unless it stands in quotes: empty, or holding a
+// blank, a tab or an "=".
+bool NeedsQuotes(const CMirnString& value) {
+    const char* text = value.GetText();
+    return value.GetLength() == 0 || std::strpbrk(text, " \t=") != nullptr;
+}
+
+// Keys that read back as they are: a word without blanks, tabs, "=", quotes, line breaks and "["
+// (which would start a section header at the line start).
+bool IsWritableKey(const char* key) {
+    return key != nullptr && key[0] != '\0' && std::strpbrk(key, " \t=\"\r\n[") == nullptr;
+}
+
+// Values the format can hold: no quote character and no line break.
+bool IsWritableValue(const char* value) {
+    return std::strpbrk(value, "\"\r\n") == nullptr;
 }
 
 CMirnString SectionHeader(const CMirnString& name) {
@@ -198,10 +231,11 @@ CMirnString BuildBlock(const CMirnString& header, PtrList& entries) {
     block += "\r\n";
     for (PtrListPos pos = entries.GetHeadPosition(); pos != nullptr;) {
         const ValueEntry* entry = entries.GetNextAs<ValueEntry>(pos);
+        const bool quoted = entry->bQuoted || NeedsQuotes(entry->strValue);
         block += entry->strKey;
-        block += entry->bQuoted ? " = \"" : " = ";
+        block += quoted ? " = \"" : " = ";
         block += entry->strValue;
-        if (entry->bQuoted) {
+        if (quoted) {
             block += "\"";
         }
         block += "\r\n";
@@ -210,10 +244,12 @@ CMirnString BuildBlock(const CMirnString& header, PtrList& entries) {
     return block;
 }
 
-// text[0, cut) + block + text[resume, n), scrambled when asked, into one buffer.
-HRESULT Assemble(const FileBytes& text, uint32_t cut, uint32_t resume, const CMirnString& block,
-                 bool scramble, FileBytes& out) {
-    const uint64_t total = static_cast<uint64_t>(cut) + block.GetLength() + (text.size - resume);
+// lead + text[0, cut) + block + text[resume, n), scrambled when asked, into one buffer.
+HRESULT Assemble(const FileBytes& text, uint32_t cut, uint32_t resume, const char* lead,
+                 const CMirnString& block, bool scramble, FileBytes& out) {
+    const uint32_t leadLength = static_cast<uint32_t>(std::strlen(lead));
+    const uint64_t total =
+        static_cast<uint64_t>(leadLength) + cut + block.GetLength() + (text.size - resume);
     if (total + g_scriptKeyLength > INT32_MAX) {
         return E_FAIL;
     }
@@ -223,10 +259,11 @@ HRESULT Assemble(const FileBytes& text, uint32_t cut, uint32_t resume, const CMi
     if (!joined.data) {
         return E_OUTOFMEMORY;
     }
-    std::memcpy(joined.data.get(), text.data.get(), cut);
-    std::memcpy(joined.data.get() + cut, block.GetText(), block.GetLength());
-    std::memcpy(joined.data.get() + cut + block.GetLength(), text.data.get() + resume,
-                text.size - resume);
+    char* at = joined.data.get();
+    std::memcpy(at, lead, leadLength);
+    std::memcpy(at += leadLength, text.data.get(), cut);
+    std::memcpy(at += cut, block.GetText(), block.GetLength());
+    std::memcpy(at + block.GetLength(), text.data.get() + resume, text.size - resume);
     if (!scramble) {
         out = std::move(joined);
         return S_OK;
@@ -277,6 +314,21 @@ void ValueScript::Clear() {
     }
 }
 
+ValueEntry* ValueScript::AddCheckedEntry(const char* key, const char* valueText, float value,
+                                         uint8_t quoted) {
+    if (!IsWritableKey(key)) {
+        EngineLog().Log(kLogError, "ValueScript - ERROR: key \"%s\" refused in section \"%s\"",
+                        key != nullptr ? key : "", m_strName.GetText());
+        return nullptr;
+    }
+    if (!IsWritableValue(valueText)) {
+        EngineLog().Log(kLogError,
+                        "ValueScript - ERROR: value of \"%s\" refused (quote or line break)", key);
+        return nullptr;
+    }
+    return AddEntry(key, valueText, value, quoted);
+}
+
 ValueEntry* ValueScript::AddEntry(const char* key, const char* valueText, float value,
                                   uint8_t quoted) {
     std::unique_ptr<ValueEntry> entry(new (std::nothrow) ValueEntry);
@@ -298,9 +350,13 @@ void ValueScript::Parse(const char* text, uint32_t length) {
         return;
     }
     const SectionExtent extent = FindSection(text, length, SectionHeader(m_strName));
-    if (!extent.found) {
-        return;
+    if (extent.found) {
+        ParseBody(text, extent.bodyBegin, extent.bodyEnd);
     }
+}
+
+void ValueScript::ParseBody(const char* text, uint32_t bodyBegin, uint32_t bodyEnd) {
+    const SectionExtent extent{true, bodyBegin, bodyBegin, bodyEnd};
     m_nSectionLength = extent.bodyEnd - extent.bodyBegin;
     uint32_t lineBegin = extent.bodyBegin;
     while (lineBegin < extent.bodyEnd) {
@@ -319,7 +375,9 @@ void ValueScript::Parse(const char* text, uint32_t length) {
         }
         Span value;
         uint8_t quoted = 0;
-        const void* open = std::memchr(line, '"', n);
+        // The value's quote comes after the key, so that a key holding a quote reads back.
+        const uint32_t afterKey = key.begin + key.length;
+        const void* open = std::memchr(line + afterKey, '"', n - afterKey);
         if (open != nullptr) {
             const uint32_t begin = static_cast<uint32_t>(static_cast<const char*>(open) - line) + 1;
             const void* close = std::memchr(line + begin, '"', n - begin);
@@ -338,6 +396,11 @@ void ValueScript::Parse(const char* text, uint32_t length) {
         const std::unique_ptr<char[]> valueText = CopyBytes(line + value.begin, value.length);
         if (!keyText || !valueText) {
             return;
+        }
+        // A key of NUL bytes reads as no key, and one holding "[" (behind an "=" in its
+        // section's header line) would start a section where it is written back.
+        if (keyText[0] == '\0' || std::strchr(keyText.get(), '[') != nullptr) {
+            continue;
         }
         AddEntry(keyText.get(), valueText.get(), NumberOf(valueText.get()), quoted);
     }
@@ -365,21 +428,43 @@ HRESULT ValueScript::ParseAll(const char* text, uint32_t n, PtrList& list) {
     if (text == nullptr) {
         return S_OK;
     }
-    for (uint32_t at = NextSectionStart(text, n, 0); at < n;
-         at = NextSectionStart(text, n, at + 1)) {
-        const void* close = std::memchr(text + at + 1, ']', n - at - 1);
-        if (close == nullptr) {
+    std::vector<uint32_t> starts;
+    ScanSectionStarts(text, n, 0, [&](uint32_t i) {
+        starts.push_back(i);
+        return true;
+    });
+    // One pass: the closing "]" of each start lies at or after the previous one's, and a section
+    // named twice takes the body of its first header, as a lookup by name finds it.
+    std::unordered_map<std::string_view, SectionExtent> firstOfName;
+    uint32_t close = 0;
+    for (size_t s = 0; s < starts.size(); ++s) {
+        const uint32_t at = starts[s];
+        close = std::max(close, at + 1);
+        while (close < n && text[close] != ']') {
+            ++close;
+        }
+        if (close >= n) {
             break;
         }
-        const uint32_t nameLength =
-            static_cast<uint32_t>(static_cast<const char*>(close) - text) - at - 1;
-        const std::unique_ptr<char[]> name = CopyBytes(text + at + 1, nameLength);
+        const std::string_view name(text + at + 1, close - at - 1);
+        // No name of ours: too long (copying every such name would take quadratic time), or
+        // holding a line break or a NUL byte, which no lookup by name could find again.
+        if (name.size() > kMaxSectionName ||
+            name.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
+            continue;
+        }
+        auto [first, isNew] = firstOfName.try_emplace(name);
+        if (isNew) {
+            const auto next = std::upper_bound(starts.begin() + static_cast<std::ptrdiff_t>(s),
+                                               starts.end(), close);
+            first->second = {true, at, close + 1, next == starts.end() ? n : *next};
+        }
         std::unique_ptr<ValueScript> section(new (std::nothrow) ValueScript);
-        if (!name || !section) {
+        if (!section) {
             return E_OUTOFMEMORY;
         }
-        section->m_strName = name.get();
-        section->Parse(text, n);
+        section->m_strName = CMirnString(std::string(name).c_str());
+        section->ParseBody(text, first->second.bodyBegin, first->second.bodyEnd);
         if (list.AddTail(section.get()) == nullptr) {
             return E_OUTOFMEMORY;
         }
@@ -402,15 +487,27 @@ HRESULT ValueScript::Save(const char* path) {
     const SectionExtent extent = FindSection(text.data.get(), text.size, header);
     const uint32_t cut = extent.found ? extent.header : text.size;
     const uint32_t resume = extent.found ? extent.bodyEnd : text.size;
-    const CMirnString block = BuildBlock(header, m_entries);
+    CMirnString block = BuildBlock(header, m_entries);
+    // A section added behind a last line without its line break would start in that line, where
+    // an "=" before it makes it part of a value.
+    const uint32_t bodyLength = block.GetLength() - header.GetLength();
+    if (!extent.found && cut > 0 && text.data[cut - 1] != '\n' && text.data[cut - 1] != '\r') {
+        block.Insert(0, "\r\n");
+    }
 
+    // A plain file is known by its header line: one that would lose it (an empty file, or one
+    // whose header stood in this very section) gets it back at its start, or it would not load.
+    const bool keepsHeader = script.scrambled || Contains(text, 0, cut, kValueScriptHeader) ||
+                             Contains(text, resume, text.size, kValueScriptHeader) ||
+                             std::strstr(block.GetText(), kValueScriptHeader) != nullptr;
     FileBytes out;
-    if (FAILED(Assemble(text, cut, resume, block, script.scrambled, out)) ||
+    if (FAILED(Assemble(text, cut, resume, keepsHeader ? "" : kNewFileText, block, script.scrambled,
+                        out)) ||
         FAILED(WriteFileReplacing(path, out.data.get(), out.size))) {
         EngineLog().Log(kLogError, "ValueScript - ERROR: could not write \"%s\"", path);
         return E_FAIL;
     }
-    m_nSectionLength = block.GetLength() - header.GetLength();
+    m_nSectionLength = bodyLength;
     return S_OK;
 }
 
@@ -446,7 +543,7 @@ float ValueScript::GetFloat(const char* key, float defaultValue) {
     }
     char text[kCFixedBufferSize];
     CFormatFixed(text, sizeof(text), defaultValue);
-    AddEntry(key, text, defaultValue, 0);
+    AddCheckedEntry(key, text, defaultValue, 0);
     return defaultValue;
 }
 
@@ -455,7 +552,7 @@ const CMirnString& ValueScript::GetString(const char* key, const char* defaultTe
         return entry->strValue;
     }
     const char* text = defaultText != nullptr ? defaultText : "";
-    if (const ValueEntry* entry = AddEntry(key, text, NumberOf(text), 1)) {
+    if (const ValueEntry* entry = AddCheckedEntry(key, text, NumberOf(text), 1)) {
         return entry->strValue;
     }
     m_strFallback = text;
@@ -470,15 +567,21 @@ void ValueScript::SetFloat(const char* key, float value) {
         entry->strValue = text;
         return;
     }
-    AddEntry(key, text, value, 0);
+    AddCheckedEntry(key, text, value, 0);
 }
 
 void ValueScript::SetString(const char* key, const char* text) {
     const char* value = text != nullptr ? text : "";
+    if (!IsWritableValue(value)) {
+        EngineLog().Log(kLogError,
+                        "ValueScript - ERROR: value of \"%s\" refused (quote or line break)",
+                        key != nullptr ? key : "");
+        return;
+    }
     if (ValueEntry* entry = FindEntry(key)) {
         entry->strValue = value;
         entry->fValue = NumberOf(value);
         return;
     }
-    AddEntry(key, value, NumberOf(value), 1);
+    AddCheckedEntry(key, value, NumberOf(value), 1);
 }

@@ -51,6 +51,9 @@ public:
     PtrListPos Find(const char* key) const;
     ValueEntry* FindEntry(const char* key) const;
 
+    // Keys must be words without "[", "=", quotes or line breaks, and text values hold no quote
+    // or line break: anything else could not be read back from the file, and is refused with a
+    // log line (the entry is not added or changed). Text with blanks is written in quotes.
     float GetFloat(const char* key, float defaultValue);
     const CMirnString& GetString(const char* key, const char* defaultText);
     void SetFloat(const char* key, float value);
@@ -74,8 +77,18 @@ public:
     // LoadAll on a text already read: one new, parsed object per section start, appended.
     static HRESULT ParseAll(const char* text, uint32_t length, PtrList& list);
 
+    // Longer "[...]" runs, and names holding a line break or a NUL byte, are no section of ours
+    // and are passed over by ParseAll.
+    static constexpr uint32_t kMaxSectionName = 256;
+
 private:
+    // Appends the entries of the body text[bodyBegin, bodyEnd).
+    void ParseBody(const char* text, uint32_t bodyBegin, uint32_t bodyEnd);
     ValueEntry* AddEntry(const char* key, const char* valueText, float value, uint8_t quoted);
+    // AddEntry for keys and values from the program: refuses (logged, null) a key or a value
+    // that the file could not give back as it is.
+    ValueEntry* AddCheckedEntry(const char* key, const char* valueText, float value,
+                                uint8_t quoted);
 
     PtrList m_entries;
     CMirnString m_strName;

@@ -2,7 +2,6 @@
 
 #include "engine/core/file_io.h"
 #include "engine/core/proto.h"
-#include "platform/win/paths.h"
 
 namespace {
 
@@ -17,7 +16,7 @@ HRESULT FontMetrics::Read(const char* file) {
         return E_FAIL;
     }
     FileBytes bytes;
-    if (FAILED(ReadWholeFile(PlatformResolvePath(file).c_str(), bytes))) {
+    if (FAILED(ReadWholeFile(file, bytes))) {
         return E_FAIL;
     }
     if (bytes.size < kFileSize) {

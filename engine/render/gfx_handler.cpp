@@ -11,7 +11,6 @@
 #include "engine/render/font_metrics.h"
 #include "engine/render/mirn3d.h"
 #include "engine/render/model.h"
-#include "platform/win/paths.h"
 
 // ---- Texture ----
 
@@ -181,9 +180,8 @@ HRESULT GfxHandler::LoadScript(const char* script, const char* prefix) {
         return E_FAIL;
     }
     // A graphics script is only read: a missing one is not created as value scripts would be.
-    const std::string path = PlatformResolvePath(script);
     SectionList sections;
-    if (!FileExists(path.c_str()) || FAILED(ValueScript::LoadAll(path.c_str(), sections.List()))) {
+    if (!FileExists(script) || FAILED(ValueScript::LoadAll(script, sections.List()))) {
         EngineLog().Log(kLogError, "graphics script %s cannot be read", script);
         return E_FAIL;
     }

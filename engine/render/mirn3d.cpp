@@ -446,10 +446,16 @@ void Mirn3D::ReleaseAll() {
 
 HRESULT Mirn3D::LoadTexture(const char* file, IDirect3DTexture8** texture) {
     HRESULT hr = E_FAIL;
-    if (m_pTextureLoader != nullptr && m_pDevice != nullptr && file != nullptr) {
+    const bool loaded = m_pTextureLoader != nullptr && m_pDevice != nullptr && file != nullptr;
+    if (loaded) {
         hr = m_pTextureLoader(m_pDevice, file, texture);
     }
     if (FAILED(hr)) {
+        // The platform's loader says why, for the refusals of damaged or oversized files.
+        if (loaded && m_pTextureLoader == D3DXCreateTextureFromFile &&
+            D3DXLastTextureFailure()[0] != '\0') {
+            Log(kLogError, "texture %s: %s", file != nullptr ? file : "", D3DXLastTextureFailure());
+        }
         Log(kLogError, "loading %s... FAILED (%X)", file != nullptr ? file : "",
             static_cast<uint32_t>(hr));
     } else {

@@ -10,7 +10,6 @@
 #include "engine/render/mirn3d.h"
 #include "engine/render/vertex_formats.h"
 #include "platform/d3dx/d3dx_math.h"
-#include "platform/win/paths.h"
 
 // Little-endian field reads from a file held in memory; a read past the end fails and leaves
 // the cursor at the end.
@@ -172,7 +171,7 @@ HRESULT Model::Load(IDirect3DDevice8* device, const char* fileName) {
         return E_FAIL;
     }
     FileBytes file;
-    if (FAILED(ReadWholeFile(PlatformResolvePath(fileName).c_str(), file))) {
+    if (FAILED(ReadWholeFile(fileName, file))) {
         return E_FAIL;
     }
     ByteReader in(reinterpret_cast<const uint8_t*>(file.data.get()), file.size);

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/win/file_system.h"
+
 namespace {
 // Flags of the stream buffer: in software, volume, position notifications, precise position.
 constexpr uint32_t kStreamFlags = DSBCAPS_LOCSOFTWARE | DSBCAPS_CTRLVOLUME |
@@ -49,7 +51,7 @@ HRESULT MusicStream::Open(const DirectSoundPtr& device, uint32_t reserved, const
         Close();
         return E_FAIL;
     }
-    m_decoder->file = std::fopen(m_fileName.c_str(), "rb");
+    m_decoder->file = PlatformOpenFile(m_fileName, "rb");
     if (m_decoder->file == nullptr) {
         Close();
         return E_FAIL;

@@ -8,6 +8,10 @@ EffectEntry::~EffectEntry() {
     delete cone;
 }
 
+ParticleEmitter* EffectEntry::Emitter() const {
+    return cone != nullptr ? static_cast<ParticleEmitter*>(cone) : box;
+}
+
 EffectEntry* EffectList::Add(int8_t kind, GfxEntry* texture, uint8_t blend) {
     std::unique_ptr<EffectEntry> entry(new (std::nothrow) EffectEntry);
     if (entry == nullptr) {

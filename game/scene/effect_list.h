@@ -18,6 +18,9 @@ struct EffectEntry {
     EffectEntry(const EffectEntry&) = delete;
     EffectEntry& operator=(const EffectEntry&) = delete;
 
+    // The entry's emitter: its cone emitter, else its box emitter; null when it has neither.
+    ParticleEmitter* Emitter() const;
+
     ParticleBoxEmitter* box = nullptr;    // kind 1: volume and burst shapes
     ParticleConeEmitter* cone = nullptr;  // kind 2: sprays in an angular range
     GfxEntry* texture = nullptr;          // for both emitters; not owned

@@ -8,8 +8,10 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "engine/core/c_number.h"
+#include "engine/core/growing_text.h"
 #include "engine/core/proto.h"
 #include "engine/render/gfx_handler.h"
 #include "engine/render/shader_library.h"
@@ -87,18 +89,36 @@ const ObjectIntStatement kObjectIntStatements[] = {
     {"ZENABLE", &Object3D::depthTest, "M3DOMScripter::AddScriptOs - ERROR: BOOL value expecetd!"},
 };
 
-bool AppendIntLine(char*& text, const char* keyword, int32_t value, uint32_t indent) {
+bool AppendIntLine(GrowingText& text, const char* keyword, int32_t value, uint32_t indent) {
     char line[64];
     std::snprintf(line, sizeof(line), "%s %d", keyword, value);
-    return ScriptReader::AppendLine(text, line, indent);
+    return text.AppendLine(line, indent);
 }
 
-bool AppendFloatLine(char*& text, const char* keyword, float value, uint32_t indent) {
+bool AppendFloatLine(GrowingText& text, const char* keyword, float value, uint32_t indent) {
     char number[kCFixedBufferSize];
     CFormatFixed(number, sizeof(number), value);
     char line[kCFixedBufferSize + 32];
     std::snprintf(line, sizeof(line), "%s %s", keyword, number);
-    return ScriptReader::AppendLine(text, line, indent);
+    return text.AppendLine(line, indent);
+}
+
+// The line printf(format, keyword, the vector's text) at the indent; format holds two "%s".
+bool WriteVectorLine(GrowingText& text, const char* format, const char* keyword,
+                     const D3DXVECTOR3& v, uint32_t indent) {
+    char vector[kVectorTextSize];
+    ScriptReader::FormatVector(vector, sizeof(vector), v);
+    char line[kVectorTextSize + 64];
+    std::snprintf(line, sizeof(line), format, keyword, vector);
+    return text.AppendLine(line, indent);
+}
+
+// An object's block, written by the object into a text of its own (a few lines) and added.
+bool AppendObject(GrowingText& text, const Object3D& object, uint32_t depth) {
+    char* block = nullptr;
+    const bool ok = object.Write(block, depth) && text.Append(block);
+    std::free(block);
+    return ok;
 }
 
 }  // namespace
@@ -147,9 +167,16 @@ bool M3DOMScripter::AddScriptMOs(ObjectTreeNode* current, const char* begin, con
     // The outermost call knows where the text ends; nested calls read inside it.
     const char* const outerEnd = m_pTextEnd;
     if (outerEnd == nullptr) {
+        const uint32_t tooDeep = FirstTooDeepLine(begin, end);
+        if (tooDeep != 0) {
+            Note("M3DOMScripter::AddScriptMOs - ERROR: blocks nested deeper than %u at line %u!",
+                 kMaxScriptDepth, tooDeep);
+            return false;
+        }
         m_pTextEnd = end;
         m_pTextBegin = begin;
         m_nNodesLeft = kMaxNodesPerRead;
+        m_nDepth = 0;
     }
     const bool finished = ReadItems(current, begin, end, create);
     m_pTextEnd = outerEnd;
@@ -175,6 +202,12 @@ bool M3DOMScripter::ReadItems(ObjectTreeNode* current, const char* begin, const 
         const char* const afterFirst = cursor;
         const char* const secondStart = ReadToken(second, sizeof(second), cursor, end);
         if (secondStart != nullptr && Is(second, "{")) {
+            if (m_nDepth >= kMaxScriptDepth) {
+                Note(
+                    "M3DOMScripter::AddScriptMOs - ERROR: blocks nested deeper than %u at line %u!",
+                    kMaxScriptDepth, LineOf(secondStart));
+                return false;
+            }
             ScriptRange range;
             FindBlock(secondStart, end, range);
             ObjectTreeNode* blockNode = nullptr;
@@ -186,7 +219,10 @@ bool M3DOMScripter::ReadItems(ObjectTreeNode* current, const char* begin, const 
                 ++blockIndex;
                 read = blockNode != nullptr;
             }
-            if (read && !AddScriptMOs(blockNode, range.begin, range.end, create)) {
+            ++m_nDepth;
+            read = !read || AddScriptMOs(blockNode, range.begin, range.end, create);
+            --m_nDepth;
+            if (!read) {
                 return false;
             }
             cursor = range.end;
@@ -642,23 +678,32 @@ void M3DOMScripter::SetModel(Object3D* object, const char* name) const {
 }
 
 bool M3DOMScripter::WriteMOs(const ObjectTreeNode* node, char*& text, uint32_t depth) {
-    if (node == nullptr) {
+    // One growing text for the whole subtree keeps the writing linear in its size.
+    GrowingText out(text);
+    text = nullptr;
+    const bool ok = WriteNode(node, out, depth);
+    text = out.Release();
+    return ok;
+}
+
+bool M3DOMScripter::WriteNode(const ObjectTreeNode* node, GrowingText& text, uint32_t depth) {
+    if (node == nullptr || depth >= kMaxScriptDepth) {
         return false;
     }
     const uint32_t inner = depth + 1;
-    bool ok = AppendLine(text, node->GetName(), depth) && AppendLine(text, "{", depth);
+    bool ok = text.AppendLine(node->GetName(), depth) && text.AppendLine("{", depth);
     if (ok && node->usesPosRel != 0) {
-        ok = AppendVectorLine(text, "%s %s", "POSREL", node->posRel, inner);
+        ok = WriteVectorLine(text, "%s %s", "POSREL", node->posRel, inner);
     } else if (ok && !IsZeroVector(node->pos)) {
-        ok = AppendVectorLine(text, "%s %s", "POS", node->pos, inner);
+        ok = WriteVectorLine(text, "%s %s", "POS", node->pos, inner);
     }
     if (ok && node->usesRotRel != 0) {
-        ok = AppendVectorLine(text, "%s xyz %s", "ROTREL", node->rotRel, inner);
+        ok = WriteVectorLine(text, "%s xyz %s", "ROTREL", node->rotRel, inner);
     } else if (ok && !IsZeroVector(node->rot)) {
-        ok = AppendVectorLine(text, "%s xyz %s", "ROT", node->rot, inner);
+        ok = WriteVectorLine(text, "%s xyz %s", "ROT", node->rot, inner);
     }
     if (ok && !IsUnitVector(node->scal)) {
-        ok = AppendVectorLine(text, "%s %s", "SCAL", node->scal, inner);
+        ok = WriteVectorLine(text, "%s %s", "SCAL", node->scal, inner);
     }
     if (ok && node->bks != 0) {
         ok = AppendIntLine(text, "BKS", node->bks, inner);
@@ -684,12 +729,43 @@ bool M3DOMScripter::WriteMOs(const ObjectTreeNode* node, char*& text, uint32_t d
         }
     }
     for (PtrListPos pos = node->GetObjects()->GetHeadPosition(); ok && pos != nullptr;) {
-        ok = node->GetObjects()->GetNextAs<Object3D>(pos)->Write(text, depth);
+        ok = AppendObject(text, *node->GetObjects()->GetNextAs<Object3D>(pos), depth);
     }
     for (PtrListPos pos = node->GetChildren()->GetHeadPosition(); ok && pos != nullptr;) {
-        ok = WriteMOs(node->GetChildren()->GetNextAs<ObjectTreeNode>(pos), text, inner);
+        ok = WriteNode(node->GetChildren()->GetNextAs<ObjectTreeNode>(pos), text, inner);
     }
-    return ok && AppendLine(text, "}", depth);
+    return ok && text.AppendLine("}", depth);
+}
+
+uint32_t M3DOMScripter::FirstTooDeepLine(const char* begin, const char* end) const {
+    char token[kTokenSize];
+    std::vector<uint8_t> objectBlocks;  // per open block: 1 when it is a "3DO name" block
+    uint32_t nodeDepth = 0;
+    uint32_t line = 1;
+    const char* counted = begin;
+    bool after3DO[2] = {false, false};  // the token before, and the one before that, was "3DO"
+    for (const char* cursor = begin;;) {
+        const char* const start = NextToken(token, sizeof(token), cursor, end, nullptr, 0);
+        if (start == nullptr || start >= end) {
+            return 0;
+        }
+        if (Is(token, "{")) {
+            const bool object = after3DO[1];
+            nodeDepth += object ? 0 : 1;
+            if (nodeDepth > kMaxScriptDepth) {
+                for (; counted < start; ++counted) {
+                    line += *counted == '\n';
+                }
+                return line;
+            }
+            objectBlocks.push_back(object ? 1 : 0);
+        } else if (Is(token, "}") && !objectBlocks.empty()) {
+            nodeDepth -= objectBlocks.back() != 0 ? 0 : 1;
+            objectBlocks.pop_back();
+        }
+        after3DO[1] = after3DO[0];
+        after3DO[0] = Is(token, "3DO");
+    }
 }
 
 ObjectTree* M3DOMScripter::LiveTree() const {

@@ -5,6 +5,7 @@
 
 #include "engine/core/script_reader.h"
 
+class GrowingText;
 class Object3D;
 class ObjectTree;
 class ObjectTreeNode;
@@ -18,6 +19,11 @@ using QuitRequestHook = void (*)(void* context, int32_t exitCode);
 // Nodes one reading may make at most, counting every node of the templates it clones: templates
 // that hold copies of templates can otherwise double the scene with every line of text.
 inline constexpr uint32_t kMaxNodesPerRead = 16384;
+
+// Blocks one text may nest at most; no real scene comes near it, and deeper text is refused at
+// the line of its first block too many (it would otherwise make reading slow with its depth,
+// and the recursive reading and writing could run out of stack).
+inline constexpr uint32_t kMaxScriptDepth = 256;
 
 // The exit code a script that cannot be read at its top level ends the program with.
 inline constexpr int32_t kScriptQuitCode = 666;
@@ -45,7 +51,8 @@ public:
     // the existing ones of the same names.
     void AddScriptText(ObjectTreeNode* node, const char* text, uint32_t length, int32_t create);
     // Reads the items of [begin, end). False when the reading ended on a top-level token that
-    // opens no block (the quit was then requested).
+    // opens no block (the quit was then requested), or on a block nested deeper than
+    // kMaxScriptDepth (logged with its line; the reading stops there).
     bool AddScriptMOs(ObjectTreeNode* current, const char* begin, const char* end, int32_t create);
     // Makes (create mode) or takes (modify mode) the object and reads its block, if one follows
     // at cursor. Returns where the reading of the enclosing block goes on.
@@ -53,7 +60,8 @@ public:
                             const char* end, int32_t objectIndex, int32_t modify);
 
     // Appends the node's block and its whole subtree, indented by depth tabs. False when memory
-    // runs out (text then holds what was written so far).
+    // runs out or the subtree nests blocks deeper than kMaxScriptDepth (counting depth), which
+    // could not be read back (text then holds what was written so far).
     static bool WriteMOs(const ObjectTreeNode* node, char*& text, uint32_t depth);
 
     uint32_t GetCallCount() const { return m_nCalls; }
@@ -73,6 +81,8 @@ private:
     // The line of the text being read that at lies on, counted from 1; 0 outside a reading.
     uint32_t LineOf(const char* at) const;
 
+    // WriteMOs's work, into one growing text.
+    static bool WriteNode(const ObjectTreeNode* node, GrowingText& text, uint32_t depth);
     bool ReadItems(ObjectTreeNode* current, const char* begin, const char* end, int32_t create);
     ObjectTreeNode* FindOrMakeNode(ObjectTreeNode* current, const char* name, int32_t create,
                                    int32_t blockIndex);
@@ -94,6 +104,9 @@ private:
     // The tree new nodes and objects go into: the current node's own, so that a subtree never
     // spans two trees; without a current node the templates flag chooses.
     ObjectTree* TargetTree(const ObjectTreeNode* current) const;
+    // The line of the first node block of [begin, end) nested deeper than kMaxScriptDepth, or 0:
+    // one pass over the text before anything is read, so deep text costs no more than its size.
+    uint32_t FirstTooDeepLine(const char* begin, const char* end) const;
     void Note(const char* format, ...) const __attribute__((format(printf, 2, 3)));
 
     ScriptProgressCallback m_pCallback = nullptr;
@@ -109,4 +122,5 @@ private:
     // Start of the whole text being read, for the line numbers of log lines.
     const char* m_pTextBegin = nullptr;
     mutable uint32_t m_nRefusedNumbers = 0;
+    uint32_t m_nDepth = 0;  // blocks open around the items being read
 };

@@ -4,12 +4,14 @@
 
 #include "engine/core/lab_archive.h"
 #include "engine/core/proto.h"
+#include "engine/render/mirn3d.h"
 #include "game/scene/object3d.h"
 #include "game/scene/object_tree.h"
 #include "game/scene/particle_chain.h"
 #include "game/scene/physics_world.h"
 #include "game/scene/scene_world.h"
 #include "game/scene/tag_category.h"
+#include "game/simulation/connection_manager.h"
 #include "game/simulation/zor_level.h"
 
 namespace {
@@ -40,6 +42,8 @@ CZORGame::CZORGame(SceneWorld* world, GfxHandler* gfx, ShaderLibrary* shaders, M
                    GameHost* host)
     : m_pWorld(world), m_pGfx(gfx), m_pShaders(shaders), m_pDevice(device), m_pHost(host) {
     m_pLevel.reset(new (std::nothrow) CZORLevel(this));
+    m_pConnections.reset(new (std::nothrow) ConnectionManager(
+        device, device != nullptr ? device->GetCamera() : nullptr));
     m_pLab.reset(new (std::nothrow) LabArchive);
     m_pFlags.reset(new (std::nothrow) FlagList);
     m_pPhysics.reset(new (std::nothrow) PhysicsWorld);
@@ -47,6 +51,7 @@ CZORGame::CZORGame(SceneWorld* world, GfxHandler* gfx, ShaderLibrary* shaders, M
 
 CZORGame::~CZORGame() {
     m_pLevel.reset();
+    m_pConnections.reset();
     m_pLab.reset();
     m_pFlags.reset();
     m_pPhysics.reset();

@@ -82,8 +82,9 @@ class CZORGame {
 public:
     CZORGame(SceneWorld* world, GfxHandler* gfx, ShaderLibrary* shaders, Mirn3D* device,
              GameHost* host);
-    // Deletes the level, the laboratory archive, the flag list and the physics world, in that
-    // order, then the cones.
+    // Deletes the level, the connections, the laboratory archive, the flag list and the physics
+    // world, in that order, then the cones. The connections go before the world that may hold
+    // their ropes' chains.
     ~CZORGame();
     CZORGame(const CZORGame&) = delete;
     CZORGame& operator=(const CZORGame&) = delete;
@@ -152,9 +153,10 @@ public:
     std::unique_ptr<LabArchive> m_pLab;
     // The physics world; the contact rules install their handler on it.
     std::unique_ptr<PhysicsWorld> m_pPhysics;
-    ConnectionManager* m_pConnections = nullptr;  // made with the connections
-    std::unique_ptr<FlagList> m_pFlags;           // the cloth flags of the elements
-    ConeStore m_Cones;                            // every cone and wind pair on a tag
+    // Every connection record; made with the device object and its camera.
+    std::unique_ptr<ConnectionManager> m_pConnections;
+    std::unique_ptr<FlagList> m_pFlags;  // the cloth flags of the elements
+    ConeStore m_Cones;                   // every cone and wind pair on a tag
 
     // Mode flags.
     uint8_t m_bStartScreen = 1;    // the start screen is shown

@@ -41,18 +41,10 @@ D3DXVECTOR3 Reversed(const D3DXVECTOR3& v) {
     return D3DXVECTOR3(-v.x, -v.y, -v.z);
 }
 
-// The emitter of an effect entry: its cone emitter, or its box emitter.
-ParticleEmitter* EmitterOf(const EffectEntry* entry) {
-    if (entry == nullptr) {
-        return nullptr;
-    }
-    return entry->cone != nullptr ? static_cast<ParticleEmitter*>(entry->cone) : entry->box;
-}
-
 // A heat source emits while the VALF of the node owning the tag's object, as a whole number, is
 // not 0.
 void EmitByValF(const EffectEntry* entry, const Tag* tag) {
-    ParticleEmitter* emitter = EmitterOf(entry);
+    ParticleEmitter* emitter = entry != nullptr ? entry->Emitter() : nullptr;
     const ObjectTreeNode* node = tag->owner != nullptr ? tag->owner->GetOwner() : nullptr;
     if (emitter != nullptr && node != nullptr) {
         emitter->SetEmitting(static_cast<int32_t>(node->valF) != 0 ? 1 : 0);

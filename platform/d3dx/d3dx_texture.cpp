@@ -63,12 +63,46 @@ HRESULT Upload(IDirect3DTexture8* texture, uint32_t index, const DecodedImageLev
     return texture->UnlockRect(index);
 }
 
-bool Decode(const uint8_t* data, size_t size, DecodedImage* image) {
-    const char* why = nullptr;
-    if (size >= 4 && std::memcmp(data, "DDS ", 4) == 0) {
-        return DecodeDdsImage(data, size, image, &why);
+thread_local const char* t_lastFailure = "";
+
+HRESULT Fail(HRESULT hr, const char* why) {
+    t_lastFailure = why;
+    return hr;
+}
+
+// The largest side the device takes, and never above kMaxTextureSide.
+uint32_t LargestSide(IDirect3DDevice8* device) {
+    D3DCAPS8 caps{};
+    if (FAILED(device->GetDeviceCaps(&caps))) {
+        return kMaxTextureSide;
     }
-    return DecodeImageFile(data, size, image, &why);
+    uint32_t side = kMaxTextureSide;
+    if (caps.MaxTextureWidth > 0 && caps.MaxTextureWidth < side) {
+        side = caps.MaxTextureWidth;
+    }
+    if (caps.MaxTextureHeight > 0 && caps.MaxTextureHeight < side) {
+        side = caps.MaxTextureHeight;
+    }
+    return side;
+}
+
+// The declared size is checked before any decoding, so that a small file cannot ask for
+// gigabytes of texels.
+bool Decode(const uint8_t* data, size_t size, uint32_t maxSide, DecodedImage* image,
+            const char** why) {
+    const ImageFileKind kind = SniffImageFile(data, size);
+    uint32_t width = 0, height = 0;
+    if (!DeclaredImageSize(data, size, kind, &width, &height, why)) {
+        return false;
+    }
+    if (width == 0 || height == 0 || width > maxSide || height > maxSide) {
+        *why = "image larger than the device's largest texture";
+        return false;
+    }
+    if (kind == ImageFileKind::kDds) {
+        return DecodeDdsImage(data, size, image, why);
+    }
+    return DecodeImageFile(data, size, maxSide, image, why);
 }
 
 // Fills the levels the file did not bring from the last one it did.
@@ -91,40 +125,47 @@ HRESULT D3DXCreateTextureFromFile(IDirect3DDevice8* device, const char* file,
         return D3DERR_INVALIDCALL;
     }
     *texture = nullptr;
+    t_lastFailure = "";
     const std::string path = PlatformResolvePath(file);
     std::unique_ptr<uint8_t[]> bytes;
     size_t size = 0;
     if (!ReadFile(path, &bytes, &size)) {
-        return E_FAIL;
+        return Fail(E_FAIL, "the file cannot be read");
     }
     std::unique_ptr<DecodedImage> image(new (std::nothrow) DecodedImage());
     if (!image) {
-        return E_OUTOFMEMORY;
+        return Fail(E_OUTOFMEMORY, "out of memory");
     }
-    if (!Decode(bytes.get(), size, image.get()) || image->levelCount == 0) {
-        return D3DXERR_INVALIDDATA;
+    const char* why = "";
+    if (!Decode(bytes.get(), size, LargestSide(device), image.get(), &why) ||
+        image->levelCount == 0) {
+        return Fail(D3DXERR_INVALIDDATA, why != nullptr && why[0] != '\0' ? why : "no image");
     }
     const uint32_t width = image->levels[0].width, height = image->levels[0].height;
     const uint32_t chain = ChainLength(width, height);
     if (!CompleteChain(image.get(), chain)) {
-        return E_OUTOFMEMORY;
+        return Fail(E_OUTOFMEMORY, "out of memory");
     }
     IDirect3DTexture8* made = nullptr;
     HRESULT hr =
         device->CreateTexture(width, height, chain, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &made);
     if (FAILED(hr)) {
-        return hr;
+        return Fail(hr, "the device cannot make the texture");
     }
     for (uint32_t i = 0; i < chain && SUCCEEDED(hr); ++i) {
         hr = Upload(made, i, image->levels[i]);
     }
     if (FAILED(hr)) {
         made->Release();
-        return hr;
+        return Fail(hr, "the texture cannot be filled");
     }
     if (RecordingDevice* recording = dynamic_cast<RecordingDevice*>(device)) {
         recording->RecordTextureLoad(file, width, height, made);
     }
     *texture = made;
     return S_OK;
+}
+
+const char* D3DXLastTextureFailure() {
+    return t_lastFailure;
 }

@@ -34,9 +34,28 @@ bool ShrinkImageLevel(const DecodedImageLevel& source, DecodedImageLevel* out);
 // False (and a reason in why) for anything else or for data shorter than its header promises.
 bool DecodeDdsImage(const uint8_t* data, size_t size, DecodedImage* image, const char** why);
 
-// The width and height an image file (not DDS) declares, without decoding it; false when the
-// image library does not know the file.
-bool ImageFileSize(const uint8_t* data, size_t size, uint32_t* width, uint32_t* height);
+// The kinds of file a texture can be, known by their first bytes; TGA has no magic and is what
+// the image library's TGA reader takes. Anything else (PGM, GIF, PSD, ...) is kNone.
+enum class ImageFileKind { kNone, kDds, kBmp, kPng, kJpeg, kPpm, kTga };
+ImageFileKind SniffImageFile(const uint8_t* data, size_t size);
 
-// BMP, TGA, PNG, JPEG, binary PPM/PGM through the image library; one level.
-bool DecodeImageFile(const uint8_t* data, size_t size, DecodedImage* image, const char** why);
+// The width and height a file of that kind declares, read before anything is decoded: the DDS
+// PNG and TGA headers' fields, a binary PPM header through our own reader (which refuses numbers of
+// more than five digits and samples wider than 8 bits, before the image library's parser could
+// overflow on them), BMP and JPEG through the image library's header reader (JPEG after our check
+// of its Huffman tables, which the library would overrun). False, with the reason in why, for a
+// kind of kNone or a damaged header.
+bool DeclaredImageSize(const uint8_t* data, size_t size, ImageFileKind kind, uint32_t* width,
+                       uint32_t* height, const char** why);
+
+// The width and height that the image library reads from a BMP or JPEG header; false when it
+// does not know the file. Only for files whose kind SniffImageFile told (and JPEG files whose
+// tables DeclaredImageSize checked): its readers have faults that crafted files reach.
+bool ImageFileSize(const uint8_t* data, size_t size, uint32_t* width, uint32_t* height);
+// True when the file starts with a TGA header that the image library's TGA reader takes.
+bool IsTgaFile(const uint8_t* data, size_t size);
+
+// BMP, TGA, PNG, JPEG and binary PPM through the image library; one level. Files of any other
+// kind, and files declaring a side of 0 or above maxSide, are refused before decoding.
+bool DecodeImageFile(const uint8_t* data, size_t size, uint32_t maxSide, DecodedImage* image,
+                     const char** why);

@@ -17,7 +17,8 @@
 
 bool ImageFileSize(const uint8_t* data, size_t size, uint32_t* width, uint32_t* height) {
     int w = 0, h = 0, channels = 0;
-    if (size == 0 || size > INT_MAX ||
+    // The library's PNM header parser overflows on huge numbers: PNM files never reach it.
+    if (size < 2 || size > INT_MAX || data[0] == 'P' ||
         stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &channels) == 0) {
         return false;
     }
@@ -26,17 +27,25 @@ bool ImageFileSize(const uint8_t* data, size_t size, uint32_t* width, uint32_t* 
     return true;
 }
 
-bool DecodeImageFile(const uint8_t* data, size_t size, DecodedImage* image, const char** why) {
+bool DecodeImageFile(const uint8_t* data, size_t size, uint32_t maxSide, DecodedImage* image,
+                     const char** why) {
     *why = "";
     if (size == 0 || size > INT_MAX) {
         *why = "no image data";
         return false;
     }
-    // The image library widens 16-bit PPM samples after converting them as 8-bit ones, which
-    // reads past its own buffer; such files are refused before it sees them.
-    const bool isPnm = size >= 2 && data[0] == 'P' && (data[1] == '5' || data[1] == '6');
-    if (isPnm && stbi_is_16_bit_from_memory(data, static_cast<int>(size)) != 0) {
-        *why = "16-bit PPM samples are not supported";
+    const ImageFileKind kind = SniffImageFile(data, size);
+    uint32_t declaredWidth = 0, declaredHeight = 0;
+    if (kind == ImageFileKind::kDds ||
+        !DeclaredImageSize(data, size, kind, &declaredWidth, &declaredHeight, why)) {
+        if (kind == ImageFileKind::kDds) {
+            *why = "DDS files have their own reader";
+        }
+        return false;
+    }
+    if (declaredWidth == 0 || declaredHeight == 0 || declaredWidth > maxSide ||
+        declaredHeight > maxSide) {
+        *why = "image larger than a texture may be";
         return false;
     }
     int width = 0, height = 0, channels = 0;

@@ -28,6 +28,12 @@ struct InputFeed {
 };
 
 HeadlessDevices g_headless;
+HRESULT g_failures[static_cast<int>(InputStep::kCount)] = {};
+
+// The injected failure of a step in a headless set-up, else S_OK.
+HRESULT Injected(InputStep step) {
+    return PlatformIsHeadless() ? g_failures[static_cast<int>(step)] : S_OK;
+}
 InputFeed g_feed;
 
 constexpr uint8_t kDown = 0x80;
@@ -131,6 +137,17 @@ InputDevice::InputDevice(InputDeviceType type) : m_type(type) {
 
 InputDevice::~InputDevice() {
     std::erase(g_feed.devices, this);
+}
+
+HRESULT InputDevice::SetDataFormat(InputDataFormat format) {
+    const HRESULT injected = Injected(
+        m_type == InputDeviceType::Keyboard ? InputStep::kKeyboardFormat : InputStep::kMouseFormat);
+    if (FAILED(injected)) {
+        return injected;
+    }
+    const bool matches =
+        (format == InputDataFormat::Keyboard) == (m_type == InputDeviceType::Keyboard);
+    return matches ? DI_OK : DIERR_INVALIDPARAM;
 }
 
 HRESULT InputDevice::SetCooperativeWindow(PlatformWindow* window) {
@@ -297,6 +314,13 @@ HRESULT InputSystem::Create(std::unique_ptr<InputSystem>* system) {
     if (!InputAvailable()) {
         return E_FAIL;
     }
+    if (FAILED(Injected(InputStep::kFindCreateFunction))) {
+        return DIERR_NOTFOUND;
+    }
+    const HRESULT injected = Injected(InputStep::kCreateSystem);
+    if (FAILED(injected)) {
+        return injected;
+    }
     system->reset(new (std::nothrow) InputSystem());
     if (*system == nullptr) {
         return E_OUTOFMEMORY;
@@ -310,6 +334,11 @@ InputSystem::~InputSystem() = default;
 HRESULT InputSystem::GetDeviceStatus(InputDeviceType type) const {
     if (!PlatformIsHeadless()) {
         return DI_OK;  // SDL always offers a keyboard and a mouse (possibly idle ones)
+    }
+    const HRESULT injected = Injected(type == InputDeviceType::Keyboard ? InputStep::kKeyboardStatus
+                                                                        : InputStep::kMouseStatus);
+    if (FAILED(injected)) {
+        return injected;
     }
     const bool attached =
         type == InputDeviceType::Keyboard ? g_headless.keyboard : g_headless.mouse;
@@ -327,6 +356,15 @@ HRESULT InputSystem::CreateDevice(InputDeviceType type, std::unique_ptr<InputDev
 
 void InputSetHeadlessDevices(bool available, bool keyboard, bool mouse) {
     g_headless = HeadlessDevices{available, keyboard, mouse};
+    for (HRESULT& failure : g_failures) {
+        failure = S_OK;
+    }
+}
+
+void InputSetHeadlessFailure(InputStep step, HRESULT result) {
+    if (step < InputStep::kCount) {
+        g_failures[static_cast<int>(step)] = FAILED(result) ? result : S_OK;
+    }
 }
 
 void InputResetState() {

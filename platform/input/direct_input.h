@@ -21,6 +21,8 @@ inline constexpr HRESULT DIERR_INPUTLOST = static_cast<HRESULT>(0x8007001Eu);
 inline constexpr HRESULT DIERR_DEVICENOTREG = static_cast<HRESULT>(0x80040154u);
 inline constexpr HRESULT DIERR_NOTBUFFERED = static_cast<HRESULT>(0x80040207u);
 inline constexpr HRESULT DIERR_INVALIDPARAM = E_INVALIDARG;
+// The input system's entry point cannot be found (the library lacks it).
+inline constexpr HRESULT DIERR_NOTFOUND = static_cast<HRESULT>(0x80070002u);
 
 // Record offsets of the standard mouse format: axes, then the four buttons.
 inline constexpr uint32_t DIMOFS_X = 0;
@@ -53,6 +55,20 @@ struct InputMouseState {
 
 enum class InputDeviceType { Keyboard, Mouse };
 
+// The standard data formats: 256 key bytes, and the mouse's x, y, wheel and 4 buttons.
+enum class InputDataFormat { Keyboard, Mouse };
+
+// The start-up steps a headless set-up can make fail, for the tests of their failure lines.
+enum class InputStep {
+    kFindCreateFunction,  // InputSystem::Create gives DIERR_NOTFOUND
+    kCreateSystem,        // InputSystem::Create gives the injected result
+    kKeyboardStatus,      // GetDeviceStatus(Keyboard)
+    kMouseStatus,         // GetDeviceStatus(Mouse)
+    kKeyboardFormat,      // SetDataFormat on the keyboard
+    kMouseFormat,         // SetDataFormat on the mouse
+    kCount
+};
+
 class InputDevice {
 public:
     explicit InputDevice(InputDeviceType type);
@@ -62,6 +78,8 @@ public:
 
     InputDeviceType Type() const { return m_type; }
 
+    // The device's data format; DIERR_INVALIDPARAM for the other device type's format.
+    HRESULT SetDataFormat(InputDataFormat format);
     // The window whose activity the device follows (non-exclusive, foreground).
     HRESULT SetCooperativeWindow(PlatformWindow* window);
     HRESULT SetBufferSize(uint32_t records);
@@ -103,11 +121,13 @@ private:
 class InputSystem {
 public:
     // Fails with E_FAIL when the platform has no input at all (no video in the SDL backend, or
-    // a headless set-up that says so).
+    // a headless set-up that says so), DIERR_NOTFOUND when its entry point is missing, or with
+    // the result of the object's creation.
     static HRESULT Create(std::unique_ptr<InputSystem>* system);
     ~InputSystem();
 
-    // DI_OK when attached, DI_NOTATTACHED when not.
+    // DI_OK when attached, DI_NOTATTACHED when not; a failure code when the status cannot be
+    // had.
     HRESULT GetDeviceStatus(InputDeviceType type) const;
     HRESULT CreateDevice(InputDeviceType type, std::unique_ptr<InputDevice>* device);
 
@@ -117,6 +137,10 @@ private:
 
 // Headless set-up: whether input exists and which devices are attached (all by default).
 void InputSetHeadlessDevices(bool available, bool keyboard, bool mouse);
+
+// Headless set-up: the step fails with result (a failure code), or succeeds again with S_OK.
+// InputSetHeadlessDevices clears every injected failure.
+void InputSetHeadlessFailure(InputStep step, HRESULT result);
 
 // Forgets the key and button states and the character of each key (tests start from here).
 void InputResetState();

@@ -61,7 +61,8 @@ void BM_LzwDecompressSceneText(benchmark::State& state) {
         packed, reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()));
     for (auto _ : state) {
         uint8_t* unpacked = nullptr;
-        const uint32_t length = codec.Decompress(unpacked, packed, packed_length);
+        const uint32_t length =
+            codec.Decompress(unpacked, packed, packed_length, static_cast<uint32_t>(text.size()));
         benchmark::DoNotOptimize(length);
         std::free(unpacked);
     }

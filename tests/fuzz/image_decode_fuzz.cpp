@@ -26,12 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ShrinkImageLevel(image->levels[image->levelCount - 1], &smaller);
         }
     }
-    // Huge declared sizes only make the run slow: the decoder's own limit is tested elsewhere.
-    uint32_t width = 0, height = 0;
-    if (!dds && (!ImageFileSize(data, size, &width, &height) ||
-                 static_cast<uint64_t>(width) * height <= (1u << 20))) {
+    // Sides above 1024 are refused before decoding, which keeps the runs fast.
+    if (!dds) {
         auto other = std::make_unique<DecodedImage>();
-        DecodeImageFile(data, size, other.get(), &why);
+        DecodeImageFile(data, size, 1024, other.get(), &why);
     }
     return 0;
 }

@@ -309,3 +309,68 @@ TEST_F(TextureFileTest, RefusesSixteenBitPpmSamples) {
         EXPECT_EQ(texture, nullptr);
     }
 }
+
+namespace {
+
+void PutBig32(std::string& bytes, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        bytes.push_back(static_cast<char>(value >> shift));
+    }
+}
+
+// A PNG signature and header chunk declaring width x height RGB, and a little data after it.
+std::string PngHeader(uint32_t width, uint32_t height) {
+    std::string png("\x89PNG\r\n\x1A\n", 8);
+    PutBig32(png, 13);
+    png += "IHDR";
+    PutBig32(png, width);
+    PutBig32(png, height);
+    png += std::string("\x08\x02\x00\x00\x00", 5);
+    PutBig32(png, 0);  // the image library does not check the CRC
+    png += std::string(64, '\0');
+    return png;
+}
+
+}  // namespace
+
+// Crafted files are refused from their headers, before a texel is allocated, with a reason.
+TEST_F(TextureFileTest, RefusesOversizedAndForeignFilesFromTheirHeaders) {
+    std::string hugeDds =
+        DdsHeader(20000, 20000, 1, 0x41, nullptr, 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000u});
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"huge.png", PngHeader(20000, 20000), "larger"},
+        {"wide.png", PngHeader(4097, 1), "larger"},  // the device's largest side is 4096
+        {"huge.dds", hugeDds, "larger"},
+        {"huge.ppm", "P6\n4294967297 1\n255\n" + std::string(64, '\0'), "damaged PPM header"},
+        {"huge2.ppm", "P6\n99999 99999\n255\n" + std::string(64, '\0'), "larger"},
+        {"cut.ppm", "P6\n4 2", "damaged PPM header"},
+        {"tables.jpg", std::string("\xFF\xD8\xFF\xC4\x00\x13\x00", 7) + std::string(16, '\x20'),
+         "damaged JPEG tables"},  // 512 codes in one table: the library would write past it
+        {"grey.pgm", "P5\n1 1\n255\n\x7F", "not an image format"},
+        {"anim.gif", std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14), "not an image format"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(dir_.Path(c.name), c.bytes);
+        IDirect3DTexture8* texture = nullptr;
+        EXPECT_EQ(D3DXCreateTextureFromFile(device_, dir_.Path(c.name).c_str(), &texture),
+                  D3DXERR_INVALIDDATA);
+        EXPECT_EQ(texture, nullptr);
+        EXPECT_NE(std::string(D3DXLastTextureFailure()).find(c.why), std::string::npos)
+            << D3DXLastTextureFailure();
+    }
+    EXPECT_EQ(setup_->journal->Count("CreateTexture"), 0u);
+
+    // The largest side the device takes still loads.
+    const std::vector<uint8_t> row(4096 * 3, 0x80);
+    ASSERT_NE(stbi_write_png(dir_.Path("edge.png").c_str(), 4096, 1, 3, row.data(), 4096 * 3), 0);
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(D3DXCreateTextureFromFile(device_, dir_.Path("edge.png").c_str(), &texture), S_OK);
+    EXPECT_STREQ(D3DXLastTextureFailure(), "");
+    texture->Release();
+}

@@ -6,6 +6,7 @@
 #include "engine/core/file_io.h"
 #include "engine/render/font_metrics.h"
 #include "tests/engine/core/temp_folder.h"
+#include "tools/font_builder.h"
 
 namespace {
 
@@ -31,6 +32,25 @@ TEST(FontBuildTool, WritesTextureAndMetrics) {
     EXPECT_GT(font.Glyph(0xE9).width, 0);  // é
     EXPECT_EQ(font.Glyph('\n').width, 0);  // control codes have no glyph
     EXPECT_EQ(font.Glyph(0x81).width, 0);  // nor the unassigned codes
+}
+
+// Text drawn with an additive or darkening blend uses the texture's colour, text drawn with
+// source alpha its alpha: the glyphs are white on black, the coverage in both.
+TEST(FontBuildTool, GlyphsAreWhiteOnBlackWithTheCoverageInAlpha) {
+    BuiltFont font;
+    std::string error;
+    ASSERT_TRUE(BuildFont({kFont, 40, 512}, &font, &error)) << error;
+    EXPECT_EQ(font.lineHeight, 40);
+    size_t inked = 0;
+    for (size_t i = 0; i < font.rgba.size(); i += 4) {
+        const uint8_t* p = &font.rgba[i];
+        ASSERT_TRUE(p[0] == p[3] && p[1] == p[3] && p[2] == p[3]) << "texel " << i / 4;
+        inked += p[3] > 128 ? 1 : 0;
+    }
+    EXPECT_GT(inked, 1000u);
+    // The bottom rows hold no glyph: black and clear.
+    const size_t last = font.rgba.size() - 4;
+    EXPECT_EQ(font.rgba[last] + font.rgba[last + 3], 0);
 }
 
 TEST(FontBuildTool, RefusesBadArguments) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <csignal>
 #include <filesystem>
 
 #include "tests/engine/core/temp_folder.h"
@@ -38,7 +42,24 @@ TEST(FileIo, ReplacingWriteSwapsTheFileAndLeavesNoTemporary) {
     WriteBytes(path, "old contents");
     ASSERT_EQ(WriteFileReplacing(path.c_str(), "new", 3), S_OK);
     EXPECT_EQ(ReadBytes(path), "new");
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    EXPECT_EQ(FolderNames(dir.Root()), std::vector<std::string>{"out.bin"});
+}
+
+TEST(FileIo, ProgramPathsAreWindows1252InAnyCase) {
+    TempFolder dir;
+    ASSERT_TRUE(dir.Ok());
+    // "Grün Lab.BIN" on disk (UTF-8) is the program's "gr\xFCn lab.bin" and "GR\xDCN LAB.bin".
+    WriteBytes(dir.Path("Gr\xC3\xBCn Lab.BIN"), "on disk");
+    FileBytes got;
+    ASSERT_EQ(ReadWholeFile(dir.Path("gr\xFCn lab.bin").c_str(), got), S_OK);
+    EXPECT_EQ(std::string(got.data.get(), got.size), "on disk");
+    EXPECT_TRUE(FileExists(dir.Path("GR\xDCN LAB.bin").c_str()));
+    // A write goes to the file of that name that already exists, or makes the UTF-8 name.
+    ASSERT_EQ(WriteFileReplacing(dir.Path("GR\xDCN LAB.bin").c_str(), "new", 3), S_OK);
+    ASSERT_EQ(WriteFileReplacing(dir.Path("M\xFChle.bin").c_str(), "m", 1), S_OK);
+    EXPECT_EQ(FolderNames(dir.Root()),
+              (std::vector<std::string>{"Gr\xC3\xBCn Lab.BIN", "M\xC3\xBChle.bin"}));
+    EXPECT_EQ(ReadBytes(dir.Path("Gr\xC3\xBCn Lab.BIN")), "new");
 }
 
 TEST(FileIo, FailedWritesKeepTheOldFile) {
@@ -46,13 +67,14 @@ TEST(FileIo, FailedWritesKeepTheOldFile) {
     ASSERT_TRUE(dir.Ok());
     const std::string path = dir.Path("keep.bin");
     WriteBytes(path, "precious");
+    const std::vector<std::string> before = FolderNames(dir.Root());
 
-    // The temporary name is taken by a folder that cannot be removed.
-    std::filesystem::create_directory(path + ".tmp");
-    WriteBytes(path + ".tmp/inside", "x");
-    EXPECT_EQ(WriteFileReplacing(path.c_str(), "lost", 4), E_FAIL);
+    {
+        const WritesFail full;
+        EXPECT_EQ(WriteFileReplacing(path.c_str(), "lost", 4), E_FAIL);
+    }
     EXPECT_EQ(ReadBytes(path), "precious");
-    std::filesystem::remove_all(path + ".tmp");
+    EXPECT_EQ(FolderNames(dir.Root()), before);
 
     // A writer that is told its data are incomplete does not replace the target.
     ReplacingFile file;
@@ -61,7 +83,7 @@ TEST(FileIo, FailedWritesKeepTheOldFile) {
     file.Fail();
     EXPECT_EQ(file.Commit(), E_FAIL);
     EXPECT_EQ(ReadBytes(path), "precious");
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    EXPECT_EQ(FolderNames(dir.Root()), before);
 
     // Abandoned by going out of scope.
     {
@@ -70,10 +92,84 @@ TEST(FileIo, FailedWritesKeepTheOldFile) {
         abandoned.Write("gone", 4);
     }
     EXPECT_EQ(ReadBytes(path), "precious");
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    EXPECT_EQ(FolderNames(dir.Root()), before);
 
-    // A target in a folder that does not exist.
+    // A target in a folder that does not exist, and a target that is a folder.
     EXPECT_EQ(WriteFileReplacing(dir.Path("no/such/file").c_str(), "x", 1), E_FAIL);
+    std::filesystem::create_directory(dir.Path("folder"));
+    EXPECT_EQ(WriteFileReplacing(dir.Path("folder").c_str(), "x", 1), E_FAIL);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.Path("folder")));
+}
+
+TEST(FileIo, ReplacingWriteFollowsLinks) {
+    TempFolder dir;
+    ASSERT_TRUE(dir.Ok());
+    std::filesystem::create_directory(dir.Path("real"));
+    WriteBytes(dir.Path("real/file.bin"), "old");
+    std::filesystem::create_symlink("real/file.bin", dir.Path("link.bin"));
+    std::filesystem::create_symlink("link.bin", dir.Path("link2.bin"));
+    ASSERT_EQ(WriteFileReplacing(dir.Path("link2.bin").c_str(), "new", 3), S_OK);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("link.bin")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("link2.bin")));
+    EXPECT_EQ(ReadBytes(dir.Path("real/file.bin")), "new");
+    EXPECT_EQ(FolderNames(dir.Path("real")), std::vector<std::string>{"file.bin"});
+    // A link to a file yet to be made makes it; a loop of links is refused.
+    std::filesystem::create_symlink("real/later.bin", dir.Path("later.bin"));
+    ASSERT_EQ(WriteFileReplacing(dir.Path("later.bin").c_str(), "x", 1), S_OK);
+    EXPECT_EQ(ReadBytes(dir.Path("real/later.bin")), "x");
+    std::filesystem::create_symlink("loop.bin", dir.Path("loop.bin"));
+    EXPECT_EQ(WriteFileReplacing(dir.Path("loop.bin").c_str(), "x", 1), E_FAIL);
+}
+
+TEST(FileIo, ReadOnlyTargetFileIsKept) {
+    TempFolder dir;
+    ASSERT_TRUE(dir.Ok());
+    const std::string path = dir.Path("ro.bin");
+    WriteBytes(path, "precious");
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    if (RunningAsSuperuser()) {
+        // The superuser may write it, as a plain write would; its permission bits stay.
+        EXPECT_EQ(WriteFileReplacing(path.c_str(), "new", 3), S_OK);
+        EXPECT_EQ(ReadBytes(path), "new");
+    } else {
+        EXPECT_EQ(WriteFileReplacing(path.c_str(), "lost", 4), E_FAIL);
+        EXPECT_EQ(ReadBytes(path), "precious");
+    }
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0444u);
+    EXPECT_EQ(FolderNames(dir.Root()), std::vector<std::string>{"ro.bin"});
+}
+
+TEST(FileIo, KilledSaveLeavesTheOldFileAndItsLitterGoesWithTheNextSave) {
+    TempFolder dir;
+    ASSERT_TRUE(dir.Ok());
+    const std::string path = dir.Path("lab.pwl");
+    WriteBytes(path, "old whole");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ReplacingFile file;
+        file.Open(path.c_str());
+        file.Write("new but half", 12);
+        std::fflush(file.File());
+        raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(ReadBytes(path), "old whole");
+    EXPECT_EQ(FolderNames(dir.Root()).size(), 2u);  // the target and the dead save's file
+
+    // A live save's temporary file is not touched by another save.
+    ReplacingFile live;
+    ASSERT_NE(live.Open(path.c_str()), nullptr);
+    ASSERT_EQ(WriteFileReplacing(path.c_str(), "new whole", 9), S_OK);
+    EXPECT_EQ(FolderNames(dir.Root()).size(), 2u);  // the target and the live one
+    ASSERT_TRUE(live.Write("later", 5));
+    EXPECT_EQ(live.Commit(), S_OK);
+    EXPECT_EQ(ReadBytes(path), "later");
+    EXPECT_EQ(FolderNames(dir.Root()), std::vector<std::string>{"lab.pwl"});
 }
 
 TEST(FileIo, ReadOnlyFolderRefusesTheWrite) {

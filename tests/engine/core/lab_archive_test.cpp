@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -12,6 +15,7 @@
 #include "engine/core/lzw_codec.h"
 #include "engine/core/proto.h"
 #include "engine/core/scrambler.h"
+#include "platform/win/file_search.h"
 #include "tests/engine/core/temp_folder.h"
 
 namespace {
@@ -274,13 +278,85 @@ TEST_F(LabArchiveTest, RefusesNamesThatLeaveTheFolder) {
 }
 
 TEST_F(LabArchiveTest, SaveThatCannotWriteKeepsTheOldFile) {
-    // A folder squatting on the temporary name stops the write even for the superuser.
     ASSERT_GT(m_Archive.Save("lab", nullptr, 0, kKey), 0u);
     const std::string before = ReadBytes(LabPath("lab"));
-    std::filesystem::create_directories(LabPath("lab") + ".tmp/inside");
     m_Archive.NewRecord("one more")->Append("abc", 3);
-    EXPECT_EQ(m_Archive.Save("lab", nullptr, 0, kKey), 0u);
+    {
+        const WritesFail full;
+        EXPECT_EQ(m_Archive.Save("lab", nullptr, 0, kKey), 0u);
+    }
     EXPECT_EQ(ReadBytes(LabPath("lab")), before);
+    EXPECT_EQ(FolderNames(m_Dir.Root()), std::vector<std::string>{"lab.pwl"});
+}
+
+TEST_F(LabArchiveTest, Windows1252NamesAreSavedListedLoadedExportedAndImported) {
+    // The program's names are Windows-1252; the files on disk carry the same names in UTF-8.
+    const std::string name = "M\xFChle Gro\xDF \xC0\xFF";
+    ASSERT_GT(m_Archive.Save(name.c_str(), nullptr, 0, kKey), 0u);
+    EXPECT_EQ(FolderNames(m_Dir.Root()),
+              std::vector<std::string>{"M\xC3\xBChle Gro\xC3\x9F \xC3\x80\xC3\xBF.pwl"});
+
+    PlatformFileSearch search;
+    PlatformFindData found;
+    ASSERT_TRUE(search.First(m_Dir.Root() + "/*.PWL", &found));
+    EXPECT_EQ(found.name, name + ".pwl");
+    EXPECT_FALSE(search.Next(&found));
+
+    LabArchive loaded;
+    loaded.SetDirectory((m_Dir.Root() + "/").c_str());
+    ASSERT_GT(loaded.Load(name.c_str(), nullptr, 0, kKey), 0u);
+    ExpectSpecs(loaded);
+    // Any letter case of the name finds the file too.
+    ASSERT_GT(loaded.Load("m\xDCHLE GRO\xDF \xE0\x9F", nullptr, 0, kKey), 0u);
+
+    const std::string exported = m_Dir.Root() + "/\xC4rger \xE9t\xE9.PWE";
+    ASSERT_GT(loaded.ExportRecord(exported.c_str(), loaded.GetRecord(0), nullptr, 0, kKey), 0u);
+    EXPECT_TRUE(std::filesystem::exists(m_Dir.Path("\xC3\x84rger \xC3\xA9t\xC3\xA9.PWE")));
+    ExperimentRecord* imported = nullptr;
+    ASSERT_GT(loaded.ImportRecord((m_Dir.Root() + "/\xE4RGER \xC9T\xC9.pwe").c_str(), imported,
+                                  nullptr, 0, kKey, false),
+              0u);
+    EXPECT_EQ(DataOf(*imported), Specs()[0].data);
+
+    // A file that came from elsewhere under its UTF-8 name is listed and loads by that name.
+    std::filesystem::rename(m_Dir.Path("M\xC3\xBChle Gro\xC3\x9F \xC3\x80\xC3\xBF.pwl"),
+                            m_Dir.Path("Gr\xC3\xBCn.pwl"));
+    ASSERT_TRUE(search.First(m_Dir.Root() + "/*.pwl", &found));
+    EXPECT_EQ(found.name, "Gr\xFCn.pwl");
+    EXPECT_GT(loaded.Load("Gr\xFCn", nullptr, 0, kKey), 0u);
+}
+
+TEST_F(LabArchiveTest, TwoProcessesSavingOneFileAlwaysLeaveOneThatLoads) {
+    constexpr int kSaves = 20;
+    ASSERT_GT(m_Archive.Save("shared", nullptr, 0, kKey), 0u);
+    pid_t children[2];
+    for (int c = 0; c < 2; ++c) {
+        children[c] = fork();
+        ASSERT_GE(children[c], 0);
+        if (children[c] == 0) {
+            // Each saves its own content, and checks between its saves that the file loads.
+            m_Archive.NewRecord(c == 0 ? "first" : "second")->Append("xyz", 3);
+            int failures = 0;
+            for (int i = 0; i < kSaves; ++i) {
+                failures += m_Archive.Save("shared", nullptr, 0, kKey) == 0;
+                LabArchive reader;
+                reader.SetDirectory((m_Dir.Root() + "/").c_str());
+                failures += reader.Load("shared", nullptr, 0, kKey) == 0;
+            }
+            _exit(failures);
+        }
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "saves or loads that failed";
+    }
+    LabArchive reader;
+    reader.SetDirectory((m_Dir.Root() + "/").c_str());
+    ASSERT_GT(reader.Load("shared", nullptr, 0, kKey), 0u);
+    EXPECT_EQ(reader.GetRecordCount(), Specs().size() + 1);
+    EXPECT_EQ(FolderNames(m_Dir.Root()), std::vector<std::string>{"shared.pwl"});
 }
 
 TEST_F(LabArchiveTest, SaveIntoAReadOnlyFolderKeepsTheOldFile) {
@@ -462,7 +538,12 @@ TEST_F(LabArchiveTest, RefusalsAreLogged) {
     EXPECT_EQ(m_Archive.Save("../escape", nullptr, 0, kKey), 0u);
     uint8_t* out = nullptr;
     const uint8_t no_end[] = {0x04, 0x10};
-    EXPECT_EQ(LzwCodec().Decompress(out, no_end, sizeof no_end), 0u);
+    EXPECT_EQ(LzwCodec().Decompress(out, no_end, sizeof no_end, 100), 0u);
+    uint8_t* packed = nullptr;
+    const uint32_t packedLength =
+        LzwCodec().Compress(packed, reinterpret_cast<const uint8_t*>("aaaaaaaa"), 8);
+    EXPECT_EQ(LzwCodec().Decompress(out, packed, packedLength, 7), 0u);
+    std::free(packed);
     char byte = 0;
     m_Archive.GetRecord(0)->SetCursor(0);
     EXPECT_EQ(m_Archive.GetRecord(0)->ReadBytes(&byte, 1000), 0u);
@@ -471,6 +552,7 @@ TEST_F(LabArchiveTest, RefusalsAreLogged) {
     for (const char* line :
          {"LabArchive::Load - ERROR: '", "LabArchive - ERROR: refused laboratory name '../escape'",
           "LzwCodec::Decompress - ERROR: stream ends without end code",
+          "LzwCodec::Decompress - ERROR: unpacks to more than 7 bytes",
           "ExperimentRecord::ReadBytes - ERROR: 1000 bytes at 0 pass the end (300) of 'Domino "
           "run'"}) {
         EXPECT_NE(logged.find(line), std::string::npos) << line;

@@ -17,12 +17,12 @@ Bytes ToBytes(const std::string& text) {
 }
 
 // Calls one direction of the codec and takes the malloc'd result into a vector.
-template <typename Direction>
-Bytes RunCodec(Direction direction, const Bytes& input, uint32_t* length_out = nullptr) {
+template <typename Direction, typename... Limit>
+Bytes RunCodec(Direction direction, const Bytes& input, uint32_t* length_out, Limit... limit) {
     LzwCodec codec;
     uint8_t* out = nullptr;
     const uint32_t length =
-        (codec.*direction)(out, input.data(), static_cast<uint32_t>(input.size()));
+        (codec.*direction)(out, input.data(), static_cast<uint32_t>(input.size()), limit...);
     if (length_out != nullptr) {
         *length_out = length;
     }
@@ -32,11 +32,12 @@ Bytes RunCodec(Direction direction, const Bytes& input, uint32_t* length_out = n
 }
 
 Bytes Pack(const Bytes& input) {
-    return RunCodec(&LzwCodec::Compress, input);
+    return RunCodec(&LzwCodec::Compress, input, nullptr);
 }
 
-Bytes Unpack(const Bytes& input, uint32_t* length = nullptr) {
-    return RunCodec(&LzwCodec::Decompress, input, length);
+Bytes Unpack(const Bytes& input, uint32_t* length = nullptr,
+             uint32_t limit = LzwCodec::kSaneOutputLength) {
+    return RunCodec(&LzwCodec::Decompress, input, length, limit);
 }
 
 // The 12-bit codes of a stream up to and without the end code.
@@ -154,7 +155,8 @@ TEST(LzwCodec, OneCodecServesManyCallsAndSurvivesFreeTables) {
         ASSERT_GT(packed_length, 0u);
         codec.FreeTables();
         uint8_t* unpacked = nullptr;
-        const uint32_t length = codec.Decompress(unpacked, packed, packed_length);
+        const uint32_t length =
+            codec.Decompress(unpacked, packed, packed_length, LzwCodec::kSaneOutputLength);
         EXPECT_EQ(Bytes(unpacked, unpacked + length), *input);
         std::free(packed);
         std::free(unpacked);
@@ -212,3 +214,19 @@ TEST(LzwCodec, RandomStreamsNeverReadPastTheirEnd) {
 }
 
 }  // namespace
+
+TEST(LzwCodec, OutputPastTheCallersLimitIsRefused) {
+    // A few kB of stream that unpack to 4 MB: the longest strings, over and over.
+    const Bytes input(4u << 20, 'a');
+    const Bytes stream = Pack(input);
+    ASSERT_LT(stream.size(), 16u * 1024);
+    uint32_t length = 0;
+    EXPECT_EQ(Unpack(stream, &length, static_cast<uint32_t>(input.size())), input);
+    const uint32_t limits[] = {static_cast<uint32_t>(input.size()) - 1, 1000, 1, 0};
+    for (const uint32_t limit : limits) {
+        SCOPED_TRACE(limit);
+        EXPECT_TRUE(Unpack(stream, &length, limit).empty());
+        EXPECT_EQ(length, 0u);
+    }
+    EXPECT_EQ(Unpack(Pack(ToBytes("x")), &length, 1), ToBytes("x"));
+}

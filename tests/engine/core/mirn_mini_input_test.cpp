@@ -253,4 +253,40 @@ TEST_F(MiniInput, InitFailuresAreLoggedAndMissingDevicesTolerated) {
               std::string::npos);
 }
 
+// Each start-up step that fails writes its own line, releases everything and fails the start;
+// a device-status failure is a failure, not a missing device.
+TEST_F(MiniInput, EachStartUpStepWritesItsFailureLine) {
+    struct Case {
+        InputStep step;
+        HRESULT injected;
+        const char* line;
+    };
+    const Case cases[] = {
+        {InputStep::kFindCreateFunction, E_FAIL,
+         "DirectX 9 input device: Function DirectInput8Create not found (80004005).\n"},
+        {InputStep::kCreateSystem, E_OUTOFMEMORY,
+         "DirectX 9 input device: DirectInput8Create failed (8007000E).\n"},
+        {InputStep::kKeyboardStatus, E_FAIL,
+         "DirectX 9 input device: Get keyboard device status failed (80004005).\n"},
+        {InputStep::kKeyboardFormat, DIERR_INVALIDPARAM,
+         "DirectX 9 input device: Set keyboard data format failed (80070057).\n"},
+        {InputStep::kMouseStatus, E_FAIL,
+         "DirectX 9 input device: Get mouse device status failed (80004005).\n"},
+        {InputStep::kMouseFormat, DIERR_INVALIDPARAM,
+         "DirectX 9 input device: Set mouse data format failed (80070057).\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        input.Release();
+        InputSetHeadlessDevices(true, true, true);
+        InputSetHeadlessFailure(c.step, c.injected);
+        ASSERT_EQ(log.Open(logPath.c_str(), nullptr), 1);
+        EXPECT_EQ(input.Init(nullptr, &window, &log, 1), 0);
+        EXPECT_NE(LogText().find(c.line), std::string::npos) << LogText();
+    }
+    InputSetHeadlessDevices(true, true, true);
+    ASSERT_EQ(log.Open(logPath.c_str(), nullptr), 1);
+    EXPECT_EQ(input.Init(nullptr, &window, &log, 1), 1);
+}
+
 }  // namespace

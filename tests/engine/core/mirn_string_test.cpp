@@ -245,3 +245,13 @@ TEST(MirnString, MoveKeepsTheAssignmentRule) {
     c = std::move(b);
     EXPECT_STREQ(c.GetText(), "moved");
 }
+
+TEST(MirnString, GetAtGivesTheCharacterOrNulOutsideTheText) {
+    const CMirnString text("abc");
+    EXPECT_EQ(text.GetAt(0), 'a');
+    EXPECT_EQ(text.GetAt(2), 'c');
+    for (const int32_t outside : {-1, 3, 1000}) {
+        EXPECT_EQ(text.GetAt(outside), '\0') << outside;
+    }
+    EXPECT_EQ(CMirnString(static_cast<const char*>(nullptr)).GetAt(0), '\0');
+}

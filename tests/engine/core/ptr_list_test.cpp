@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -173,4 +174,20 @@ TEST(PairList, ItemsAreTwoWordsZeroedOnInsertion) {
     EXPECT_EQ(list.GetCount(), 2u);
     EXPECT_EQ(list.GetHead()->first, 0u);
     EXPECT_EQ(list.GetTail()->second, 3u);
+}
+
+TEST(NodeBlock, CreatePutsTheBlockAtTheHeadOfTheChainAndRefusesSizesThatDoNotFit) {
+    NodeBlock* chain = nullptr;
+    NodeBlock* first = NodeBlock::Create(chain, 4, 20);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(chain, first);
+    std::memset(first->Nodes(), 0xAB, 4 * 20);  // every byte of the nodes is usable
+    NodeBlock* second = NodeBlock::Create(chain, 1, 16);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(chain, second);
+    EXPECT_EQ(second->pNext, first);
+    EXPECT_EQ(NodeBlock::Create(chain, UINT32_MAX, UINT32_MAX), nullptr);
+    EXPECT_EQ(chain, second);
+    NodeBlock::FreeChain(chain);
+    EXPECT_EQ(chain, nullptr);
 }

@@ -273,10 +273,13 @@ TEST_F(ScriptReaderTest, WriteScriptReplacesOnlyOnSuccess) {
     EXPECT_EQ(reader_.WriteScript(path.c_str(), text), sizeof(text) - 1);
     EXPECT_EQ(ReadBytes(path), text);
 
-    std::filesystem::create_directory(path + ".tmp");
-    WriteBytes(path + ".tmp/x", "x");
-    EXPECT_EQ(reader_.WriteScript(path.c_str(), "lost"), 0u);
+    {
+        const WritesFail full;
+        EXPECT_EQ(reader_.WriteScript(path.c_str(), "lost"), 0u);
+    }
     EXPECT_EQ(ReadBytes(path), text);
+    EXPECT_EQ(FolderNames(dir_.Root()), (std::vector<std::string>{"out.msc", "reader.log"}));
+    EXPECT_EQ(reader_.WriteScript(dir_.Root().c_str(), "lost"), 0u);  // logs the failure
 
     const std::string log = Log();
     EXPECT_NE(log.find("WriteScript - writing successful " + std::to_string(sizeof(text) - 1) +

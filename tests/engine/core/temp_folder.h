@@ -1,12 +1,16 @@
 #pragma once
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 // A fresh folder per test (ctest runs tests in parallel), removed with everything in it.
 class TempFolder {
@@ -47,4 +51,38 @@ inline std::string ReadBytes(const std::string& path) {
 // Permission bits do not stop the superuser, so tests of unwritable folders skip under it.
 inline bool RunningAsSuperuser() {
     return geteuid() == 0;
+}
+
+// While one lives, every write to a file of this process fails (the largest file size is 0), which
+// binds the superuser too: a save then fails as it would on a full disk.
+class WritesFail {
+public:
+    WritesFail() {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+        rlimit none = old_;
+        none.rlim_cur = 0;
+        setrlimit(RLIMIT_FSIZE, &none);
+    }
+    ~WritesFail() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        signal(SIGXFSZ, oldHandler_);
+    }
+    WritesFail(const WritesFail&) = delete;
+    WritesFail& operator=(const WritesFail&) = delete;
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+// The names in a folder, sorted.
+inline std::vector<std::string> FolderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/keys.h"
 #include "engine/core/proto.h"
@@ -267,28 +268,34 @@ TEST_F(ValueScriptTest, FailedSaveKeepsTheOldFile) {
     ASSERT_EQ(vs.Load(Path(), "System"), S_OK);
     vs.SetFloat("Width", 1.0f);
 
-    // The temporary file cannot be made: its name is held by a folder with a file in it.
-    std::filesystem::create_directory(path_ + ".tmp");
-    WriteBytes(path_ + ".tmp/x", "x");
-    EXPECT_EQ(vs.Save(Path()), E_FAIL);
+    // The disk is full.
+    {
+        const WritesFail full;
+        EXPECT_EQ(vs.Save(Path()), E_FAIL);
+    }
     EXPECT_EQ(ReadBytes(path_), before);
-    std::filesystem::remove_all(path_ + ".tmp");
 
     EXPECT_EQ(vs.Save(dir_.Path("no/such/folder.vsc").c_str()), E_FAIL);
 }
 
-TEST_F(ValueScriptTest, SaveIntoReadOnlyFolderFails) {
+// Makes its input in its own folder: it also runs as an unprivileged user, who may not be able
+// to read the source tree.
+TEST(ValueScriptReadOnly, SaveIntoReadOnlyFolderFails) {
     if (RunningAsSuperuser()) {
         GTEST_SKIP() << "permission bits do not bind the superuser";
     }
-    const std::string before = ReadBytes(path_);
+    TempFolder dir;
+    ASSERT_TRUE(dir.Ok());
+    const std::string path = dir.Path("system.vsc");
+    const std::string before = kHeader + "[System]\r\nWidth = 640\r\n\r\n";
+    WriteBytes(path, before);
     ValueScript vs;
-    ASSERT_EQ(vs.Load(Path(), "System"), S_OK);
+    ASSERT_EQ(vs.Load(path.c_str(), "System"), S_OK);
     vs.SetFloat("Width", 1.0f);
     std::filesystem::permissions(
-        dir_.Root(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    EXPECT_EQ(vs.Save(Path()), E_FAIL);
-    EXPECT_EQ(ReadBytes(path_), before);
+        dir.Root(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    EXPECT_EQ(vs.Save(path.c_str()), E_FAIL);
+    EXPECT_EQ(ReadBytes(path), before);
 }
 
 TEST_F(ValueScriptTest, DamagedFilesAndRefusedKeysAreLogged) {
@@ -312,4 +319,103 @@ TEST_F(ValueScriptTest, DamagedFilesAndRefusedKeysAreLogged) {
         std::string::npos)
         << log;
     EXPECT_NE(log.find("SetScriptKey - ERROR: key refused"), std::string::npos) << log;
+}
+
+// What a save writes reads back as it was set; what the file cannot hold is refused.
+TEST_F(ValueScriptTest, SavedValuesReadBackAsTheyWereSet) {
+    struct Case {
+        const char* what;
+        std::string fileBefore;  // the file's text before the save
+        const char* key;
+        const char* value;
+        bool accepted;  // false: refused at SetString, the entry keeps its old value
+    };
+    const std::string plain = kHeader + "[Player]\r\nName = Bob\r\nLab = Red\r\n\r\n";
+    const Case cases[] = {
+        {"blank over an unquoted entry", plain, "Lab", "Red Lab", true},
+        {"tab and equals sign", plain, "Name", "a\tb=c", true},
+        {"empty text", plain, "Name", "", true},
+        {"quote character", plain, "Name", "Bob \"the\" Builder", false},
+        {"line break", plain, "Name", "Bob\r\n[Evil]", false},
+        {"key holding [", plain, "Evil[Key", "x", false},
+        {"key holding a blank", plain, "Two words", "x", false},
+        {"0-byte file", "", "Name", "New Name", true},
+        {"added behind a last line without its line break", kHeader + "[Other]\r\nx = \"open",
+         "Name", "Ann", true},
+        {"header inside the section", "[Player]\r\n" + kHeader + "Name = Bob\r\n", "Name",
+         "Ann Lee", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(path_, c.fileBefore);
+        ValueScript vs;
+        ASSERT_EQ(vs.Load(Path(), "Player"), S_OK);
+        const std::string before = vs.GetString(c.key, "default").GetText();
+        vs.SetString(c.key, c.value);
+        vs.SetString("Other", "kept after");
+        ASSERT_EQ(vs.Save(Path()), S_OK);
+
+        ValueScript back;
+        ASSERT_EQ(back.Load(Path(), "Player"), S_OK);
+        const ValueEntry* entry = back.FindEntry(c.key);
+        if (c.accepted) {
+            ASSERT_NE(entry, nullptr);
+            EXPECT_STREQ(entry->strValue.GetText(), c.value);
+        } else if (entry != nullptr) {
+            EXPECT_STREQ(entry->strValue.GetText(), before.c_str());
+        }
+        ASSERT_NE(back.FindEntry("Other"), nullptr) << ReadBytes(path_);
+        EXPECT_STREQ(back.FindEntry("Other")->strValue.GetText(), "kept after");
+        // And the file still loads after a second save, as a whole.
+        ASSERT_EQ(back.Save(Path()), S_OK);
+        PtrList all(1);
+        ASSERT_EQ(ValueScript::LoadAll(Path(), all), S_OK);
+        EXPECT_GE(all.GetCount(), 1u);
+        while (!all.IsEmpty()) {
+            delete static_cast<ValueScript*>(all.RemoveTail());
+        }
+    }
+}
+
+TEST_F(ValueScriptTest, SectionScanIsLinearOnRunsOfBrackets) {
+    // One line of brackets, closed at its end: every "[" starts a section, but only names of a
+    // sane length become sections.
+    std::string text = kHeader + std::string(80000, '[') + "]\r\n[Real]\r\nKey = 1\r\n";
+    PtrList all(1);
+    ASSERT_EQ(ValueScript::ParseAll(text.data(), static_cast<uint32_t>(text.size()), all), S_OK);
+    EXPECT_EQ(all.GetCount(), ValueScript::kMaxSectionName + 2);
+    const ValueScript* real = PtrList::GetAtAs<ValueScript>(all.GetTailPosition());
+    EXPECT_STREQ(real->GetName().GetText(), "Real");
+    EXPECT_NE(real->FindEntry("Key"), nullptr);
+    while (!all.IsEmpty()) {
+        delete static_cast<ValueScript*>(all.RemoveTail());
+    }
+}
+
+TEST_F(ValueScriptTest, ABracketInAValueIsNoSectionHeader) {
+    // The fixture's [Other] holds Label = "a [b] c": no section "b" stands there.
+    ValueScript vs;
+    ASSERT_EQ(vs.Load(Path(), "b"), S_OK);
+    EXPECT_EQ(vs.GetEntries().GetCount(), 0u);
+    EXPECT_EQ(vs.GetSectionLength(), 0u);
+}
+
+// What a save could not give back is not read: a key holding "[" (behind an "=" in its section's
+// header line), a key of NUL bytes, a section name holding a line break or a NUL byte.
+TEST(ValueScriptParse, EntriesAndSectionsThatCouldNotBeWrittenBackAreNotRead) {
+    const std::string text = kHeader + "[A=b] [N] = 1\r\nK = 2\r\n" +
+                             std::string("\0x = 3\r\n", 8) + "[two\r\nlines]\r\nL = 4\r\n" +
+                             std::string("[n\0l]\r\nM = 5\r\n", 13);
+    PtrList all(1);
+    ASSERT_EQ(ValueScript::ParseAll(text.data(), static_cast<uint32_t>(text.size()), all), S_OK);
+    ASSERT_EQ(all.GetCount(), 1u);
+    ValueScript* section = PtrList::GetAtAs<ValueScript>(all.GetHeadPosition());
+    EXPECT_STREQ(section->GetName().GetText(), "A=b");
+    std::vector<std::string> keys;
+    for (PtrListPos e = section->GetEntries().GetHeadPosition(); e != nullptr;) {
+        keys.push_back(section->GetEntries().GetNextAs<ValueEntry>(e)->strKey.GetText());
+    }
+    // The passed-over headers still end the section before them.
+    EXPECT_EQ(keys, std::vector<std::string>{"K"});
+    delete section;
 }

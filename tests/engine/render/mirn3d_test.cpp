@@ -10,6 +10,7 @@
 
 #include "engine/core/proto.h"
 #include "engine/core/value_script.h"
+#include "platform/d3dx/d3dx_texture.h"
 #include "platform/gfx/recording_device.h"
 #include "tests/engine/core/temp_folder.h"
 
@@ -423,6 +424,16 @@ TEST_F(Mirn3DTest, LoadersLogTheirFiles) {
     const std::vector<std::string> lines = Lines();
     EXPECT_EQ(lines[lines.size() - 2], "loading data/textures/a.tga... OK");
     EXPECT_EQ(lines.back(), "loading data/models/b.mdl... FAILED (80004005)");
+
+    // The platform's loader gives the reason of a refusal its own line.
+    device.SetTextureLoader(D3DXCreateTextureFromFile);
+    const std::string gif = folder.Path("a.gif");
+    WriteBytes(gif, "GIF89a");
+    EXPECT_EQ(device.LoadTexture(gif.c_str(), &texture), D3DXERR_INVALIDDATA);
+    const std::vector<std::string> refused = Lines();
+    EXPECT_EQ(refused[refused.size() - 2],
+              "texture " + gif + ": not an image format a texture can be");
+    EXPECT_EQ(refused.back(), "loading " + gif + "... FAILED (88760B59)");
 }
 
 TEST(Mirn3DInitScript, ReadsKeysWithDefaultsAndWritesTheDisplayBack) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/core/proto.h"
-#include "engine/sound/ogg_encoder.h"
+#include "tools/audio/ogg_encoder.h"
 #include "platform/sound/sound_backend.h"
 #include "tests/engine/core/temp_folder.h"
 

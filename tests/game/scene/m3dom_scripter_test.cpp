@@ -406,6 +406,71 @@ TEST_F(ScripterTest, TemplatesOfTemplatesCannotGrowTheSceneWithoutBound) {
     EXPECT_NE(Live().Find("fresh"), nullptr);
 }
 
+// levels nested nodes "n0" to "n<levels - 1>", one line per name and brace.
+std::string NestedText(uint32_t levels) {
+    std::string text;
+    for (uint32_t i = 0; i < levels; ++i) {
+        text += "n" + std::to_string(i) + "\r\n{\r\n";
+    }
+    for (uint32_t i = 0; i < levels; ++i) {
+        text += "}\r\n";
+    }
+    return text;
+}
+
+TEST_F(ScripterTest, NestingIsLimitedAndTheDeepestSceneWritesBack) {
+    Read(nullptr, NestedText(kMaxScriptDepth));
+    const ObjectTreeNode* node = Live().Find("n0");
+    ASSERT_NE(node, nullptr);
+    uint32_t depth = 1;
+    for (; node->GetChild(0) != nullptr; node = node->GetChild(0)) {
+        ++depth;
+    }
+    EXPECT_EQ(depth, kMaxScriptDepth);
+    EXPECT_FALSE(Logged("nested deeper"));
+
+    // It writes back, and what it writes reads back the same.
+    char* text = nullptr;
+    ASSERT_TRUE(M3DOMScripter::WriteMOs(Live().Find("n0"), text, 0));
+    const std::string written = text;
+    std::free(text);
+    Live().Clear();
+    Read(nullptr, written);
+    text = nullptr;
+    ASSERT_TRUE(M3DOMScripter::WriteMOs(Live().Find("n0"), text, 0));
+    EXPECT_EQ(std::string(text), written);
+    std::free(text);
+    // A tree deeper than can be read back is not written.
+    text = nullptr;
+    EXPECT_FALSE(M3DOMScripter::WriteMOs(Live().Find("n0"), text, 1));
+    std::free(text);
+
+    // One level more is refused at the line of its block.
+    Live().Clear();
+    Read(nullptr, NestedText(kMaxScriptDepth + 1));
+    const uint32_t line = 2 * kMaxScriptDepth + 2;  // the "{" of the 257th name
+    EXPECT_TRUE(
+        Logged("M3DOMScripter::AddScriptMOs - ERROR: blocks nested deeper than 256 at line " +
+               std::to_string(line) + "!"))
+        << LogText().substr(0, 2000);
+    EXPECT_EQ(quits_, std::vector<int32_t>{});
+}
+
+TEST_F(ScripterTest, ThirtyThousandNestedTemplatesBlocksAreRefused) {
+    std::string text;
+    for (int i = 0; i < 30000; ++i) {
+        text += "TEMPLATES {\r\n";
+    }
+    for (int i = 0; i < 30000; ++i) {
+        text += "}\r\n";
+    }
+    Read(nullptr, text);
+    EXPECT_TRUE(Logged("blocks nested deeper than 256 at line 257!"));
+    EXPECT_FALSE(Scripter().InTemplates());
+    Read(nullptr, "after { } ");
+    EXPECT_NE(Live().Find("after"), nullptr);
+}
+
 TEST_F(ScripterTest, ModifyModeFindsNodesOfTheSameNameInTurn) {
     ObjectTreeNode* group = Group("grp");
     ASSERT_NE(group, nullptr);

@@ -22,6 +22,7 @@
 
 #include "engine/core/proto.h"
 #include "engine/core/random.h"
+#include "engine/render/camera.h"
 #include "engine/render/gfx_handler.h"
 #include "engine/render/model.h"
 #include "engine/render/shader_library.h"
@@ -29,6 +30,7 @@
 #include "game/scene/object3d.h"
 #include "game/scene/object_tree.h"
 #include "game/scene/scene_world.h"
+#include "game/simulation/fuse.h"
 #include "game/simulation/zor_game.h"
 #include "game/simulation/zor_level.h"
 #include "tests/engine/core/temp_folder.h"
@@ -233,8 +235,32 @@ public:
         bound = game->BindScene();
         game->InitEffectLooks();
     }
+    // Fuses belong to their fuze nodes, which do not know them: the lab frees those left.
+    ~Lab() { FreeFuses(Live().GetRoot()); }
     Lab(const Lab&) = delete;
     Lab& operator=(const Lab&) = delete;
+
+    // The device's camera: ten units in front of the table, looking at it (drawings of strips
+    // need an eye).
+    void UseCamera() { gpu.Object().SetCamera(&camera); }
+
+    // A "tmo_fuze" element in "level_elements" with one child per point (placed at the point,
+    // the fuze itself at the origin) and its fuse with the "fuze" shader.
+    ObjectTreeNode* AddFuze(const std::vector<D3DXVECTOR3>& points) {
+        TemplateSpec spec("tmo_fuze");
+        for (const D3DXVECTOR3& p : points) {
+            spec.Child(TemplateSpec("tmo_fuze_point").At(p));
+        }
+        if (fuzeTemplates_ == nullptr) {
+            fuzeTemplates_ = AddNode(&Templates(), nullptr, "fuze_templates");
+        }
+        ObjectTreeNode* templateNode = BuildNode(&Templates(), fuzeTemplates_, spec);
+        ObjectTreeNode* fuze = Place(templateNode, {0, 0, 0});
+        if (fuze != nullptr) {
+            fuze->fuse = new Fuse(&Level(), fuze, game->m_pFuseShader);
+        }
+        return fuze;
+    }
 
     // The scene.
     ObjectTree& Live() const { return *world->GetLiveTree(); }
@@ -355,6 +381,7 @@ public:
     RecordingHost host;
     std::unique_ptr<CZORGame> game;
     bool bound = false;  // what BindScene answered
+    Camera camera{0, 0, -10, 0, 0, 0, 1, 0.1f, 100.0f, 10.0f, 0.8f, 1.333f, 0};
 
 private:
     // A 2 by 2 picture per texture key, named by a graphics script.
@@ -541,8 +568,20 @@ private:
         }
     }
 
+    static void FreeFuses(ObjectTreeNode* node) {
+        if (node == nullptr) {
+            return;
+        }
+        delete node->fuse;
+        node->fuse = nullptr;
+        for (PtrListPos pos = node->GetChildren()->GetHeadPosition(); pos != nullptr;) {
+            FreeFuses(node->GetChildren()->GetNextAs<ObjectTreeNode>(pos));
+        }
+    }
+
     LabOptions options_;
     int models_ = 0;
+    ObjectTreeNode* fuzeTemplates_ = nullptr;
 };
 
 }  // namespace lab_kit

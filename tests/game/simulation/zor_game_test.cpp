@@ -34,7 +34,7 @@ TEST(ZorGame, ConstructionSetsTheModeFlagsAndOwnsItsParts) {
     EXPECT_NE(g.m_pLevel, nullptr);
     EXPECT_NE(g.m_pLab, nullptr);
     EXPECT_NE(g.m_pPhysics, nullptr);
-    EXPECT_EQ(g.m_pConnections, nullptr);
+    EXPECT_NE(g.m_pConnections, nullptr);
     EXPECT_EQ(g.m_pPendingConnection, nullptr);
     EXPECT_EQ(g.m_pSelectionShader, nullptr);
 }

@@ -1,4 +1,4 @@
-#include "engine/sound/ogg_encoder.h"
+#include "tools/audio/ogg_encoder.h"
 
 #include <vorbis/vorbisenc.h>
 

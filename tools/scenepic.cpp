@@ -1,0 +1,165 @@
+// scenepic: draws the start screen and the empty laboratory of a runtime data tree on the
+// OpenGL device (offscreen when SDL_VIDEODRIVER=offscreen) and saves them as PNG pictures, so
+// that a person can look at the tree's models, textures and shaders as the game shows them.
+//
+//   scenepic TREE_FOLDER START.png LABORATORY.png
+//
+// The scene is read as the game reads it: elements.msc, then menu_pipes.msc and Lamp.msc below
+// "mo_menu". Each picture shows one of "mo_menu" and "mo_game" with the game's cameras (z -6.8
+// and -12.8, a vertical field of view of pi/6) at 1024 by 768 under a light from the upper left.
+//
+// Exit status: 0 when both pictures were saved, 1 otherwise, 2 for a wrong command line.
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "engine/core/keys.h"
+#include "engine/render/camera.h"
+#include "engine/render/gfx_handler.h"
+#include "engine/render/mirn3d.h"
+#include "engine/render/shader_library.h"
+#include "game/scene/m3dom_scripter.h"
+#include "game/scene/object3d.h"
+#include "game/scene/object_tree.h"
+#include "game/scene/object_tree_node.h"
+#include "game/scene/scene_world.h"
+#include "platform/gfx/gl_device.h"
+#include "platform/win/backend.h"
+#include "platform/win/window.h"
+#include "tools/texture/canvas.h"
+
+namespace {
+
+constexpr uint32_t kWidth = 1024;
+constexpr uint32_t kHeight = 768;
+
+void SetActive(ObjectTreeNode* node, int32_t active) {
+    for (int32_t i = 0; i < static_cast<int32_t>(node->GetObjectCount()); ++i) {
+        node->GetO(i)->active = active;
+    }
+    const PtrList* children = node->GetChildren();
+    for (PtrListPos pos = children->GetHeadPosition(); pos != nullptr;) {
+        SetActive(children->GetNextAs<ObjectTreeNode>(pos), active);
+    }
+}
+
+void Light(IDirect3DDevice8* device) {
+    D3DLIGHT8 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = {0.75f, 0.72f, 0.66f, 1};
+    light.Specular = {0.6f, 0.6f, 0.6f, 1};
+    light.Direction = {0.45f, -0.55f, 0.7f};
+    device->SetLight(0, &light);
+    device->LightEnable(0, 1);
+    device->SetRenderState(D3DRS_LIGHTING, 1);
+    device->SetRenderState(D3DRS_AMBIENT, 0xFF606060);
+    device->SetRenderState(D3DRS_ZENABLE, 1);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    device->SetRenderState(D3DRS_SPECULARENABLE, 1);
+}
+
+bool Picture(Mirn3D& gpu, ObjectTree* tree, float eyeZ, const char* path) {
+    IDirect3DDevice8* device = gpu.GetDevice();
+    Camera camera(0, 0, eyeZ, 0, 0, 0, 1, 0.5f, 100.0f, 0, 3.1415927f / 6, 4.0f / 3.0f, 0);
+    gpu.SetCamera(&camera);
+    camera.Apply(&gpu);
+    Light(device);
+    tree->UpdateTransforms(nullptr);
+    tree->GetObjectManager()->UpdateAll();
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000,
+                  1.0f, 0);
+    device->BeginScene();
+    tree->GetObjectManager()->Render(0.0, 0);
+    device->EndScene();
+    std::vector<uint32_t> argb;
+    gpu.SetCamera(nullptr);
+    if (FAILED(GfxReadBackBuffer(device, 0, 0, kWidth, kHeight, &argb))) {
+        return false;
+    }
+    Canvas canvas(kWidth, kHeight);
+    for (uint32_t y = 0; y < kHeight; ++y) {
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            const uint32_t p = argb[static_cast<size_t>(y) * kWidth + x];
+            canvas.Set(
+                static_cast<int>(x), static_cast<int>(y),
+                {((p >> 16) & 255) / 255.0f, ((p >> 8) & 255) / 255.0f, (p & 255) / 255.0f, 1});
+        }
+    }
+    return canvas.Save(path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: scenepic TREE_FOLDER START.png LABORATORY.png\n");
+        return 2;
+    }
+    const std::string start =
+        argv[2][0] == '/' ? argv[2] : std::string(getcwd(nullptr, 0)) + "/" + argv[2];
+    const std::string lab =
+        argv[3][0] == '/' ? argv[3] : std::string(getcwd(nullptr, 0)) + "/" + argv[3];
+    if (chdir(argv[1]) != 0) {
+        std::fprintf(stderr, "scenepic: cannot enter %s\n", argv[1]);
+        return 1;
+    }
+    PlatformSetBackend(PlatformBackend::Sdl);
+    PlatformWindow window;
+    PlatformWindowDesc desc;
+    desc.clientWidth = kWidth;
+    desc.clientHeight = kHeight;
+    Mirn3D gpu;
+    if (FAILED(window.Create(desc)) || FAILED(gpu.Create(&window, kWidth, kHeight, 32, 0, 0, 0,
+                                                         8192, 2048, 8192, nullptr, 0, 0))) {
+        std::fprintf(stderr, "scenepic: no OpenGL device\n");
+        return 1;
+    }
+    int status = 1;
+    {
+        GfxHandler models;
+        ShaderLibrary shaders;
+        shaders.Init();
+        shaders.SetDevice(&gpu);
+        double step = 0.0, clock = 0.0;
+        if (SUCCEEDED(models.Init(&gpu)) &&
+            SUCCEEDED(models.LoadScript("scripts/gfx/gfx.vsc", nullptr)) &&
+            SUCCEEDED(shaders.Load("scripts/shaders/shaders.shd", &models))) {
+            SceneWorld world(&models, &shaders, &gpu, nullptr, &step, &clock);
+            M3DOMScripter& scripter = *world.GetScripter();
+            const KeySetting key = LabKeySetting();
+            ObjectTree* tree = world.GetLiveTree();
+            if (world.IsValid() && scripter.LoadMOs(nullptr, "scripts/elements/elements.msc",
+                                                    key.text, key.length) > 0) {
+                ObjectTreeNode* menu = tree->Find("mo_menu");
+                ObjectTreeNode* game = tree->Find("mo_game");
+                if (menu != nullptr && game != nullptr) {
+                    scripter.LoadMOs(menu, "scripts/elements/menu_pipes.msc", nullptr, 0);
+                    scripter.LoadMOs(menu, "scripts/elements/Lamp.msc", nullptr, 0);
+                    SetActive(game, 0);
+                    const bool first = Picture(gpu, tree, -6.8f, start.c_str());
+                    SetActive(game, 1);
+                    SetActive(menu, 0);
+                    // As on the laboratory screen: the professor and the certificate away.
+                    for (const char* away : {"mo_prof", "mo_certificate", "mo_gui_menu_context",
+                                             "mo_element_symbol", "mo_number_small"}) {
+                        if (ObjectTreeNode* node = tree->Find(away)) {
+                            SetActive(node, 0);
+                        }
+                    }
+                    const bool second = Picture(gpu, tree, -12.8f, lab.c_str());
+                    status = first && second ? 0 : 1;
+                }
+            }
+        }
+        shaders.Clear();
+        models.FreeAll();
+    }
+    if (status != 0) {
+        std::fprintf(stderr, "scenepic: the tree did not load or a picture was not saved\n");
+    }
+    gpu.ReleaseAll();
+    window.Destroy();
+    return status;
+}
