@@ -1,10 +1,14 @@
 #include "game/ui/ui_classes.h"
 
+#include "game/ui/btn_choose.h"
 #include "game/ui/btn_message_box.h"
 #include "game/ui/btn_scroll.h"
 #include "game/ui/dlg_input_box.h"
 #include "game/ui/dlg_message_box.h"
 #include "game/ui/dlg_skin_wood.h"
+#include "game/ui/edit_skin_wood.h"
+#include "game/ui/list_box_level_choose.h"
+#include "game/ui/slider.h"
 #include "game/ui/static_text.h"
 #include "game/ui/wnd_desktop.h"
 
@@ -13,6 +17,13 @@ void RegisterGameUiClasses() {
     CBtnMessageBox::GetThisClass();
     CBtnScroll::GetThisClass();
     CDlgSkinWood::GetThisClass();
+    CBtnChoose::GetThisClass();
+    CBtnChooseScroll::GetThisClass();
+    CEditSkinWood::GetThisClass();
+    CEditNumber::GetThisClass();
+    CEditString::GetThisClass();
+    CListBoxLevelChoose::GetThisClass();
+    CSlider::GetThisClass();
     CDlgMessageBox::GetThisClass();
     CDlgInputBox::GetThisClass();
     CWndDesktop::GetThisClass();
