@@ -14,35 +14,27 @@
 
 namespace {
 
-class AnswerBoxesGlTest : public ::testing::Test {
+class AnswerBoxesGlTest : public UiGlTest {
 protected:
     void SetUp() override {
-        ResetUiTestState();
-        ASSERT_EQ(host_.Created(), S_OK);
-        ASSERT_EQ(host_.Loaded(), S_OK);
+        UiGlTest::SetUp();
         desk_.TakeFocus();
     }
-    void TearDown() override { ResetUiTestState(); }
-
-    // Clears to a dark blue, draws the root and reads the picture back.
-    void DrawPicture() {
-        IDirect3DDevice8* device = host_.Device();
-        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102040, 1.0f, 0), S_OK);
-        ASSERT_EQ(device->BeginScene(), S_OK);
-        EXPECT_EQ(root_.Root().Render(&host_), S_OK);
-        ASSERT_EQ(device->EndScene(), S_OK);
-        ASSERT_EQ(host_.ReadBack(), S_OK);
+    // The darkest or the brightest pixel of the rectangle [x0, x1) x [y0, y1).
+    int Extreme(int x0, int y0, int x1, int y1, bool brightest) const {
+        int found = brightest ? 0 : 3 * 255;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const int b = UiBrightness(host_.At(x, y));
+                found = brightest ? std::max(found, b) : std::min(found, b);
+            }
+        }
+        return found;
     }
     // The darkest pixel of the box's first text line, where the glyphs are.
     int DarkestInText(const CDlgAnswerBox& box, int width) const {
         const GuiRect& r = box.GetLayoutRect();
-        int darkest = 3 * 255;
-        for (int y = r.top + 30; y < r.top + 46; ++y) {
-            for (int x = r.left + 30; x < r.left + 30 + width; ++x) {
-                darkest = std::min(darkest, UiBrightness(host_.At(x, y)));
-            }
-        }
-        return darkest;
+        return Extreme(r.left + 30, r.top + 30, r.left + 30 + width, r.top + 46, false);
     }
     // Above a button, where the focused one's glow lies.
     int AboveButton(const CMirnWnd& box, int32_t id) const {
@@ -50,8 +42,6 @@ protected:
         return UiBrightness(host_.At((r.left + r.right) / 2, r.top - 6));
     }
 
-    GlUiHost host_;
-    UiTestRoot root_{host_};
     UiTestDesktop desk_{root_};
     CMirnString name_;
 };
@@ -96,6 +86,9 @@ TEST_F(AnswerBoxesGlTest, InputBoxWithANameAndItsCaret) {
     const float tw = UiPainter::TextWidth(edit->GetText(), host_.menuFont->GetFont(), 0.5f);
     const GuiRect& f = edit->GetLayoutRect();
     const int caretX = f.left + static_cast<int>(tw) + 5;
+    // The name's glyphs are light on the dark field.
+    EXPECT_GT(Extreme(f.left + 4, f.top + 2, caretX - 2, f.top + 18, true),
+              UiBrightness(host_.At(caretX + 20, f.top + 12)) + 200);
     EXPECT_GT(UiBrightness(host_.At(caretX, f.top + 12)),
               UiBrightness(host_.At(caretX + 20, f.top + 12)) + 100);
     // The focus is on the field: no button glows.
