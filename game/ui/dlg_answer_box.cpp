@@ -1,6 +1,5 @@
 #include "game/ui/dlg_answer_box.h"
 
-#include <cstring>
 #include <new>
 
 #include "engine/render/font_metrics.h"
