@@ -8,6 +8,7 @@
 #include "game/ui/dlg_skin_wood.h"
 #include "game/ui/edit_skin_wood.h"
 #include "game/ui/list_box_level_choose.h"
+#include "game/ui/memo.h"
 #include "game/ui/slider.h"
 #include "game/ui/static_text.h"
 #include "game/ui/wnd_desktop.h"
@@ -24,6 +25,7 @@ void RegisterGameUiClasses() {
     CEditString::GetThisClass();
     CListBoxLevelChoose::GetThisClass();
     CSlider::GetThisClass();
+    CMemo::GetThisClass();
     CDlgMessageBox::GetThisClass();
     CDlgInputBox::GetThisClass();
     CWndDesktop::GetThisClass();
