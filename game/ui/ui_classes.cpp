@@ -3,6 +3,8 @@
 #include "game/ui/btn_choose.h"
 #include "game/ui/btn_message_box.h"
 #include "game/ui/btn_scroll.h"
+#include "game/ui/dlg_input_box.h"
+#include "game/ui/dlg_message_box.h"
 #include "game/ui/dlg_option_menu.h"
 #include "game/ui/dlg_skin_wood.h"
 #include "game/ui/edit_skin_wood.h"
@@ -10,6 +12,7 @@
 #include "game/ui/memo.h"
 #include "game/ui/slider.h"
 #include "game/ui/static_text.h"
+#include "game/ui/wnd_desktop.h"
 
 void RegisterGameUiClasses() {
     CStaticText::GetThisClass();
@@ -25,4 +28,7 @@ void RegisterGameUiClasses() {
     CSlider::GetThisClass();
     CDlgOptionMenu::GetThisClass();
     CMemo::GetThisClass();
+    CDlgMessageBox::GetThisClass();
+    CDlgInputBox::GetThisClass();
+    CWndDesktop::GetThisClass();
 }
