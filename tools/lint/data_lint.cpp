@@ -106,8 +106,8 @@ const std::vector<LintRule>& DataLint::Rules() {
          "tags the code looks up exist",
          &lint_rules::Tags},
         {"template-parts",
-         "each element template has the children, tags, objects and bodies its rules read, and "
-         "every body has collision shapes",
+         "each element template has the children, tags, objects and bodies its rules read, "
+         "every body has collision shapes, connection nodes a VALF, snap points z 0",
          &lint_rules::TemplateParts},
         {"template-tags", "an element template's tags name only the categories its rules use",
          &lint_rules::TemplateTags},

@@ -1,12 +1,13 @@
 // The rules on the element templates: the parts each template's rules read (children, tags,
-// objects and bodies), the categories its tags fall into, and its catalogue entry and tooltip.
-// The code finds these parts by index or by name and checks none of them, so a template that
-// lacks one sets up wrongly or crashes the first time it is used.
+// objects, bodies, and the VALF and plane of their snap points), the categories its tags fall into,
+// and its catalogue entry and tooltip. The code finds these parts by index or by name and checks
+// none of them, so a template that lacks one sets up wrongly or crashes the first time it is used.
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/core/ptr_list.h"
+#include "engine/render/model.h"
 #include "game/scene/object3d.h"
 #include "game/scene/object_tree.h"
 #include "game/scene/object_tree_node.h"
@@ -275,6 +276,30 @@ void CheckBodyShapes(DataLint& lint, const ObjectTreeNode* root) {
     });
 }
 
+// A node that a rope, cable or belt is tied to needs its VALF (the radius the connection winds
+// on); every snap point lies in the element's plane, z 0.
+void CheckConnections(DataLint& lint, const ObjectTreeNode* root) {
+    WalkNodes(root, [&](const ObjectTreeNode* node) {
+        const bool tied = HasTag(node, "Rope", false) || HasTag(node, "Power", false) ||
+                          HasTag(node, "Wheel", false);
+        if (tied && node->valF == 0.0f) {
+            lint.Report(std::string("the node ") + node->GetName() +
+                        " takes a connection but has VALF 0");
+        }
+        for (uint32_t i = 0; i < node->GetObjectCount(); ++i) {
+            const Object3D* object = node->GetO(static_cast<int32_t>(i));
+            const Model* model = object->GetModel();
+            for (int32_t t = 0; model != nullptr && t < object->GetTagCount(); ++t) {
+                const Tag* tag = object->GetTag(t);
+                if (model->GetTagMatrix(tag->modelTagIndex, 0)->_43 != 0.0f) {
+                    lint.Report(std::string("the node ") + node->GetName() + " tag " + tag->name +
+                                " lies off the element's plane (z not 0)");
+                }
+            }
+        }
+    });
+}
+
 bool InWords(const std::string& words, const char* word) {
     const std::string padded = " " + words + " ";
     return padded.find(std::string(" ") + word + " ") != std::string::npos;
@@ -301,6 +326,7 @@ void TemplateParts(DataLint& lint) {
             }
         }
         CheckBodyShapes(lint, root);
+        CheckConnections(lint, root);
     }
 }
 
