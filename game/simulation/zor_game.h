@@ -131,9 +131,25 @@ public:
     EffectEntry* CreateElectricSparkEffect(Tag* tag);
 
     // Element actions (zor_game_actions.cpp).
+    // Switches the element on or off by its template (valve handle, candles and blowtorch,
+    // pocket lamp, switch lever, flag); nothing for a null element, one without the VALB bit of
+    // value 16, or one of BKS 2 or inside one. The rules and the contact handler call it too.
+    void ToggleElement(ObjectTreeNode* element);
     // The pocket lamp's look from its VALF: private shaders on its light (object 1) and on the
     // glass (object 0 of its child "tmo_light_pocketlamp_glass"), each made once.
     void SetPocketLamp(ObjectTreeNode* element);
+
+    // Physical set-up of a run (zor_game_physics.cpp).
+    // Rebuilds the physics world for a run: the world is cleared (the nodes forget their old
+    // bodies), the two static table bodies are made (object 0 of "tmo_element_bars_pult",
+    // object 1 of "tmo_element_bars_signal"), the level sets up its elements, and every rope
+    // connection becomes a chain.
+    void BuildPhysics();
+    // Bodies for the node's subtree: every child first, then each of the node's own objects that
+    // is not a billboard, by its VALUE (below 2.0 truncating to 0: static; other values below
+    // 2.0: dynamic, exactly 1.0 also with mask 1; exactly 4.0: dynamic, category bits 2, mask 1;
+    // any other: none). The node keeps the last body made for it. Nothing without a node.
+    void CreateBodies(ObjectTreeNode* node);
 
     // The object's own shader copy: the one it has, or a new one; null when none can be made.
     static Shader* PrivateShaderOf(Object3D* object);
@@ -222,6 +238,16 @@ public:
     struct EffectPreset;
 
 private:
+    // Switching steps (zor_game_actions.cpp).
+    // The valve handle's ROTREL z: 0, pi/2, 0.
+    void ToggleValve(ObjectTreeNode* valve);
+    // Candles and the blowtorch: VALF, the flame object (object 1) and the heat tag's emitter.
+    void ToggleFlame(ObjectTreeNode* element);
+    // The flag's two segments go up (0.38) or down (0) on its mast.
+    void ToggleFlag(ObjectTreeNode* flag);
+    // A switched element whose VALF now differs from its start value reports its goal.
+    void ReportSwitched(ObjectTreeNode* element);
+
     // Adds and configures one preset's entry at the position, turned to the direction (a zero
     // direction leaves the emitter's own); the entry is not recorded.
     EffectEntry* MakeEffect(const EffectPreset& preset, const D3DXVECTOR3& position,
@@ -231,4 +257,10 @@ private:
                          const D3DXVECTOR3& position, const D3DXVECTOR3& direction);
     // The step length of the live tree (the one-shot smoke runs for one).
     double StepLength() const;
+    // Physical set-up (zor_game_physics.cpp).
+    // A static body from the node's object, kept by the node; a log line when it has none.
+    void BuildTableBody(ObjectTreeNode* node, int32_t objectIndex);
+    // A chain of 5 segments for every rope connection that has both tags, from the to-tag to
+    // the from-tag, fastened to the bodies of the nodes owning the two tags' objects.
+    void BuildRopeChains();
 };

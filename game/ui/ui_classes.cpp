@@ -6,6 +6,7 @@
 #include "game/ui/dlg_skin_wood.h"
 #include "game/ui/edit_skin_wood.h"
 #include "game/ui/list_box_level_choose.h"
+#include "game/ui/memo.h"
 #include "game/ui/slider.h"
 #include "game/ui/static_text.h"
 
@@ -21,4 +22,5 @@ void RegisterGameUiClasses() {
     CEditString::GetThisClass();
     CListBoxLevelChoose::GetThisClass();
     CSlider::GetThisClass();
+    CMemo::GetThisClass();
 }

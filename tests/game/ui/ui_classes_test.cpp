@@ -19,7 +19,7 @@ namespace {
 const std::set<std::string> kGameClassesBuilt = {
     "CStaticText", "CBtnMessageBox",      "CBtnScroll",    "CDlgSkinWood",
     "CBtnChoose",  "CBtnChooseScroll",    "CEditSkinWood", "CEditNumber",
-    "CEditString", "CListBoxLevelChoose", "CSlider",
+    "CEditString", "CListBoxLevelChoose", "CSlider",       "CMemo",
 };
 
 TEST(GameUiClasses, TableRowsBuiltSoFarAreRegisteredWithTheirBases) {
