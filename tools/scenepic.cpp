@@ -2,7 +2,10 @@
 // OpenGL device (offscreen when SDL_VIDEODRIVER=offscreen) and saves them as PNG pictures, so
 // that a person can look at the tree's models, textures and shaders as the game shows them.
 //
-//   scenepic TREE_FOLDER START.png LABORATORY.png
+//   scenepic TREE_FOLDER START.png LABORATORY.png [CATALOGUE.png]
+//
+// CATALOGUE.png shows the element templates the player takes from the catalogue, in rows in
+// front of a laboratory wall, as the laboratory camera sees them.
 //
 // The scene is read as the game reads it: elements.msc, then menu_pipes.msc and Lamp.msc below
 // "mo_menu". Each picture shows one of "mo_menu" and "mo_game" with the game's cameras (z -6.8
@@ -12,7 +15,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/keys.h"
@@ -60,6 +65,44 @@ void Light(IDirect3DDevice8* device) {
     device->SetRenderState(D3DRS_SPECULARENABLE, 1);
 }
 
+// The element templates of the catalogue picture, in its reading order.
+const char* const kCatalogue[] = {
+    "tmo_ball_tennis", "tmo_ball_basket",   "tmo_ball_beach",     "tmo_ball_billard",
+    "tmo_ball_steel",  "tmo_ball_tt",       "tmo_domino",         "tmo_crate",
+    "tmo_bucket",      "tmo_rope_cage",     "tmo_weight",         "tmo_nail",
+    "tmo_board",       "tmo_trunk",         "tmo_balloon",        "tmo_spring",
+    "tmo_catapult",    "tmo_hammer",        "tmo_rope_hook",      "tmo_rope_pulley",
+    "tmo_rope_seesaw", "tmo_rope_scissors", "tmo_rope_crossbow",  "tmo_rope_dummy",
+    "tmo_candle",      "tmo_candle_dyn",    "tmo_heat_blowtorch", "tmo_heat_grill",
+    "tmo_flask",       "tmo_wall",          "tmo_zone",           "tmo_arrow",
+    "tmo_fuze_dummy",  "tmo_heat_cannon",   "tmo_heat_rocket",    "tmo_heat_dynamite"};
+
+// Clones the catalogue's templates into the live tree in rows of eight, 1.1 apart, over a wall.
+bool LayOutCatalogue(SceneWorld& world) {
+    ObjectTree* live = world.GetLiveTree();
+    ObjectTree* templates = world.GetTemplateTree();
+    auto place = [&](const char* name, float x, float y, float z) {
+        const ObjectTreeNode* source = templates->Find(name);
+        ObjectTreeNode* copy = source != nullptr ? world.CloneNode(source, live) : nullptr;
+        if (copy == nullptr) {
+            std::fprintf(stderr, "scenepic: no template %s\n", name);
+            return false;
+        }
+        copy->posRel = {x, y, z};
+        copy->usesPosRel = 1;
+        return live->GetRoot()->AddChild(copy);
+    };
+    bool placed = place("tmo_background_wall_paper", 0, 0, 1.2f);
+    const int columns = 8;
+    const int count = static_cast<int>(sizeof(kCatalogue) / sizeof(kCatalogue[0]));
+    for (int i = 0; i < count; ++i) {
+        const float x = (static_cast<float>(i % columns) - 3.5f) * 1.1f;
+        const float y = 2.4f - static_cast<float>(i / columns) * 1.2f;
+        placed = place(kCatalogue[i], x, y, 0) && placed;
+    }
+    return placed;
+}
+
 bool Picture(Mirn3D& gpu, ObjectTree* tree, float eyeZ, const char* path) {
     IDirect3DDevice8* device = gpu.GetDevice();
     Camera camera(0, 0, eyeZ, 0, 0, 0, 1, 0.5f, 100.0f, 0, 3.1415927f / 6, 4.0f / 3.0f, 0);
@@ -90,17 +133,29 @@ bool Picture(Mirn3D& gpu, ObjectTree* tree, float eyeZ, const char* path) {
     return canvas.Save(path);
 }
 
+// The working folder, or "." when it cannot be told.
+std::string Here() {
+    char* path = getcwd(nullptr, 0);
+    const std::string here = path != nullptr ? path : ".";
+    std::free(path);
+    return here;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: scenepic TREE_FOLDER START.png LABORATORY.png\n");
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr,
+                     "usage: scenepic TREE_FOLDER START.png LABORATORY.png [CATALOGUE.png]\n");
         return 2;
     }
-    const std::string start =
-        argv[2][0] == '/' ? argv[2] : std::string(getcwd(nullptr, 0)) + "/" + argv[2];
-    const std::string lab =
-        argv[3][0] == '/' ? argv[3] : std::string(getcwd(nullptr, 0)) + "/" + argv[3];
+    const std::string here = Here();
+    auto absolute = [&](const char* path) {
+        return path[0] == '/' ? std::string(path) : here + "/" + path;
+    };
+    const std::string start = absolute(argv[2]);
+    const std::string lab = absolute(argv[3]);
+    const std::string catalogue = argc == 5 ? absolute(argv[4]) : std::string();
     if (chdir(argv[1]) != 0) {
         std::fprintf(stderr, "scenepic: cannot enter %s\n", argv[1]);
         return 1;
@@ -149,7 +204,13 @@ int main(int argc, char** argv) {
                         }
                     }
                     const bool second = Picture(gpu, tree, -12.8f, lab.c_str());
-                    status = first && second ? 0 : 1;
+                    bool third = true;
+                    if (!catalogue.empty()) {
+                        SetActive(tree->GetRoot(), 0);
+                        third =
+                            LayOutCatalogue(world) && Picture(gpu, tree, -12.8f, catalogue.c_str());
+                    }
+                    status = first && second && third ? 0 : 1;
                 }
             }
         }

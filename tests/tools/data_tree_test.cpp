@@ -84,19 +84,22 @@ TEST(DataTree, TwoBuildsGiveTheSameBytesAndStaySmall) {
     EXPECT_LT(bytes, 50u * 1024 * 1024);
 }
 
-// The start screen and the laboratory as the game's cameras see them, kept in build/artefacts
-// for a person to look at; each must show more than the clear colour.
-TEST(DataTree, PicturesOfTheStartScreenAndTheLaboratory) {
+// The start screen, the laboratory and the catalogue's element templates as the game's cameras
+// see them, kept in build/artefacts for a person to look at; each must show more than the clear
+// colour.
+TEST(DataTree, PicturesOfTheStartScreenTheLaboratoryAndTheCatalogue) {
     const std::string artefacts = kBuild + "/artefacts";
     fs::create_directories(artefacts);
     const std::string start = artefacts + "/start_screen.png";
     const std::string lab = artefacts + "/laboratory.png";
-    fs::remove(start);
-    fs::remove(lab);
+    const std::string catalogue = artefacts + "/catalogue.png";
+    for (const std::string& picture : {start, lab, catalogue}) {
+        fs::remove(picture);
+    }
     ASSERT_EQ(RunIn(kBuild, "SDL_VIDEODRIVER=offscreen '" + kBuild + "/tools/scenepic' . '" +
-                                start + "' '" + lab + "'"),
+                                start + "' '" + lab + "' '" + catalogue + "'"),
               0);
-    for (const std::string& picture : {start, lab}) {
+    for (const std::string& picture : {start, lab, catalogue}) {
         int w = 0, h = 0, n = 0;
         unsigned char* rgb = stbi_load(picture.c_str(), &w, &h, &n, 3);
         ASSERT_NE(rgb, nullptr) << picture;

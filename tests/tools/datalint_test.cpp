@@ -97,6 +97,14 @@ const Fault kFaults[] = {
      "SHADER lamp_bulb\r\n", false},
     // A lamp model without its Rope tag cannot be hung.
     {"tags", "scripts/elements/Lamp.msc", "MODEL lamp_shade", "MODEL lamp_bulb", false},
+    // The seesaw's rules find its lever by name.
+    {"template-parts", "scripts/elements/elements.msc", "tmo_rope_seesaw_lever",
+     "tmo_rope_seesaw_lover", false},
+    // A rope tag on a ball would let a rope be tied to it.
+    {"template-tags", "scripts/elements/elements.msc", "MODEL ball_steel", "MODEL rope_hook",
+     false},
+    // A template without its own tooltip shows the key, or another element's text.
+    {"template-entries", "scripts/strings/main.txt", "tmo_trunk\r\n{", "tmo_trunx\r\n{", false},
     // A short key first: every longer key containing it would show its text.
     {"string-order", "scripts/strings/main.txt", "", "on2\r\n{\r\nx\r\n}\r\n", false},
     // A fixed key without its entry shows as the key.

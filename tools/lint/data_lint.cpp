@@ -105,6 +105,14 @@ const std::vector<LintRule>& DataLint::Rules() {
          "tag names fit and name their category, tag axes are orthonormal, and the "
          "tags the code looks up exist",
          &lint_rules::Tags},
+        {"template-parts",
+         "each element template has the children, tags, objects and bodies its rules read, "
+         "every body has collision shapes, connection nodes a VALF, snap points z 0",
+         &lint_rules::TemplateParts},
+        {"template-tags", "an element template's tags name only the categories its rules use",
+         &lint_rules::TemplateTags},
+        {"template-entries", "every element template has a catalogue entry and its own tooltip",
+         &lint_rules::TemplateEntries},
         {"string-order", "the string table is sorted by descending key length",
          &lint_rules::StringOrder},
         {"string-keys", "every key the code, a layout or a pickable node asks for has an entry",

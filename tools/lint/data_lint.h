@@ -109,7 +109,7 @@ private:
     bool loaded_ = false;
 };
 
-// The rules, by concern (lint_text_rules.cpp, lint_scene_rules.cpp).
+// The rules, by concern (lint_text_rules.cpp, lint_scene_rules.cpp, lint_template_rules.cpp).
 namespace lint_rules {
 void Headers(DataLint& lint);
 void LineEnds(DataLint& lint);
@@ -124,4 +124,9 @@ void SceneNodes(DataLint& lint);
 void NodeKinds(DataLint& lint);
 void Bodies(DataLint& lint);
 void Tags(DataLint& lint);
+void TemplateParts(DataLint& lint);
+void TemplateTags(DataLint& lint);
+void TemplateEntries(DataLint& lint);
+// Whether the scene scripts read; reports it when not.
+bool SceneReadOrReport(DataLint& lint);
 }  // namespace lint_rules

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/core/ptr_list.h"
+#include "engine/render/model.h"
 #include "game/scene/object3d.h"
 #include "game/scene/object_tree.h"
 #include "game/scene/object_tree_node.h"
@@ -147,4 +148,29 @@ std::vector<std::string> PickableNames(DataLint& lint) {
         }
     }
     return {names.begin(), names.end()};
+}
+
+const char* const kCategoryWords[] = {"Pipe", "Gear",  "Mechanic", "Magnetic", "Fire", "Power",
+                                      "Rope", "Wheel", "Light",    "Heat",     "Wind", nullptr};
+
+bool HasShapes(const Object3D* object) {
+    const Model* model = object != nullptr ? object->GetModel() : nullptr;
+    return model != nullptr && model->GetSphereCount() + model->GetBoxCount() > 0;
+}
+
+bool Bodied(const Object3D* object) {
+    return !object->billboard && (object->value < 2.0f || object->value == 4.0f);
+}
+
+bool HasTag(const ObjectTreeNode* node, const char* part, bool exact) {
+    for (int32_t i = 0; node != nullptr && i < static_cast<int32_t>(node->GetObjectCount()); ++i) {
+        const Object3D* object = node->GetO(i);
+        for (int32_t t = 0; t < object->GetTagCount(); ++t) {
+            const char* name = object->GetTag(t)->name;
+            if (exact ? std::strcmp(name, part) == 0 : std::strstr(name, part) != nullptr) {
+                return true;
+            }
+        }
+    }
+    return false;
 }

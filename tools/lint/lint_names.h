@@ -7,6 +7,7 @@
 #include <vector>
 
 class DataLint;
+class Object3D;
 class ObjectTreeNode;
 
 // Visits the node and every node below it, depth first.
@@ -35,3 +36,13 @@ extern const char* const kCodeShaders[];
 // The names of the nodes the player can click (their tooltips are looked up by name): the
 // start-screen nodes, the laboratory's buttons, switches and tabs, and the element templates.
 std::vector<std::string> PickableNames(DataLint& lint);
+
+// The words that put a tag into a category (ending in null).
+extern const char* const kCategoryWords[];
+
+// Whether the object's model has collision shapes.
+bool HasShapes(const Object3D* object);
+// Whether the object becomes a body when its element is set up (its VALUE below 2, or 4).
+bool Bodied(const Object3D* object);
+// Whether an object of the node has a tag named part (exact) or holding it.
+bool HasTag(const ObjectTreeNode* node, const char* part, bool exact);

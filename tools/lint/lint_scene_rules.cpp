@@ -278,11 +278,6 @@ uint32_t Frames(const Object3D* object) {
                : 0;
 }
 
-bool HasShapes(const Object3D* object) {
-    const Model* model = object != nullptr ? object->GetModel() : nullptr;
-    return model != nullptr && model->GetSphereCount() + model->GetBoxCount() > 0;
-}
-
 // The names the game controller looks up right after reading elements.msc.
 const char* const kStartupNames[] = {"mo_game",
                                      "mo_menu",
@@ -547,14 +542,14 @@ private:
     const ObjectTreeNode* templates_;
 };
 
+}  // namespace
+
 bool SceneReadOrReport(DataLint& lint) {
     if (!lint.SceneRead()) {
         lint.Report("the scene scripts do not all read");
     }
     return lint.World() != nullptr;
 }
-
-}  // namespace
 
 void SceneNodes(DataLint& lint) {
     if (!SceneReadOrReport(lint)) {
@@ -657,10 +652,6 @@ void CheckValues(DataLint& lint, const std::string& path, const std::vector<std:
     }
 }
 
-bool Bodied(const Object3D* object) {
-    return !object->billboard && (object->value < 2.0f || object->value == 4.0f);
-}
-
 void CheckBodies(DataLint& lint, const ObjectTreeNode* root) {
     WalkNodes(root, [&](const ObjectTreeNode* node) {
         int bodies = 0;
@@ -716,8 +707,6 @@ void Bodies(DataLint& lint) {
 
 namespace {
 
-const char* const kCategoryWords[] = {"Pipe", "Gear",  "Mechanic", "Magnetic", "Fire", "Power",
-                                      "Rope", "Wheel", "Light",    "Heat",     "Wind", nullptr};
 const char* const kSnapNames[] = {
     "Test",    "Catch",  "Explode",  "Gas",   "Flag",  "Direction", "Smoke", "Engine",
     "Ammo",    "Button", "Cut",      "Cut01", "Cut02", "Pike",      "Nail",  "Spark01",
@@ -776,19 +765,6 @@ void CheckModelTags(DataLint& lint, const char* entry, const Model& model) {
             }
         }
     }
-}
-
-bool HasTag(const ObjectTreeNode* node, const char* part, bool exact) {
-    for (int32_t i = 0; node != nullptr && i < static_cast<int32_t>(node->GetObjectCount()); ++i) {
-        const Object3D* object = node->GetO(i);
-        for (int32_t t = 0; t < object->GetTagCount(); ++t) {
-            const char* name = object->GetTag(t)->name;
-            if (exact ? std::strcmp(name, part) == 0 : std::strstr(name, part) != nullptr) {
-                return true;
-            }
-        }
-    }
-    return false;
 }
 
 }  // namespace
