@@ -3,10 +3,16 @@
 // The byte layout of an experiment record's data (see CZORLevel::Save): little-endian numbers
 // appended to and read from byte buffers, and the split of a data block into its four parts.
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 namespace level_record {
+
+// Frees what the LZW codec and the object-script writer hand back (malloc'ed).
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
 
 // Bytes of one link record: four i32 and one f32.
 inline constexpr uint32_t kLinkRecordSize = 20;

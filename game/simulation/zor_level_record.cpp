@@ -56,11 +56,6 @@ bool IsInSubtree(const ObjectTreeNode* node, const ObjectTreeNode* root) {
     return false;
 }
 
-// The text and the packed stream, both malloc'ed by their makers.
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-
 }  // namespace
 
 void CZORLevel::DetachBarBoard(ObjectTreeNode* entry) {
@@ -163,7 +158,7 @@ uint32_t CZORLevel::Save(ExperimentRecord* record) {
 
     char* rawText = nullptr;
     const bool written = M3DOMScripter::WriteMOs(m_pLevelGroup, rawText, 0, true);
-    const std::unique_ptr<char, FreeDeleter> text(rawText);
+    const std::unique_ptr<char, level_record::FreeDeleter> text(rawText);
     if (!written || text == nullptr) {
         LogRecord("CZORLevel::Save - scene text not written\tFAILED");
         return 0;
@@ -177,7 +172,7 @@ uint32_t CZORLevel::Save(ExperimentRecord* record) {
     uint8_t* rawPacked = nullptr;
     const uint32_t packedLength = codec.Compress(rawPacked, reinterpret_cast<uint8_t*>(text.get()),
                                                  static_cast<uint32_t>(textLength));
-    const std::unique_ptr<uint8_t, FreeDeleter> packed(rawPacked);
+    const std::unique_ptr<uint8_t, level_record::FreeDeleter> packed(rawPacked);
     if (packedLength == 0 || packed == nullptr) {
         LogRecord("CZORLevel::Save - scene not packed\tFAILED");
         return 0;
