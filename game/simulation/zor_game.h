@@ -131,6 +131,10 @@ public:
     EffectEntry* CreateElectricSparkEffect(Tag* tag);
 
     // Element actions (zor_game_actions.cpp).
+    // Switches the element on or off by its template (valve handle, candles and blowtorch,
+    // pocket lamp, switch lever, flag); nothing for a null element, one without the VALB bit of
+    // value 16, or one of BKS 2 or inside one. The rules and the contact handler call it too.
+    void ToggleElement(ObjectTreeNode* element);
     // The pocket lamp's look from its VALF: private shaders on its light (object 1) and on the
     // glass (object 0 of its child "tmo_light_pocketlamp_glass"), each made once.
     void SetPocketLamp(ObjectTreeNode* element);
@@ -222,6 +226,16 @@ public:
     struct EffectPreset;
 
 private:
+    // Switching steps (zor_game_actions.cpp).
+    // The valve handle's ROTREL z: 0, pi/2, 0.
+    void ToggleValve(ObjectTreeNode* valve);
+    // Candles and the blowtorch: VALF, the flame object (object 1) and the heat tag's emitter.
+    void ToggleFlame(ObjectTreeNode* element);
+    // The flag's two segments go up (0.38) or down (0) on its mast.
+    void ToggleFlag(ObjectTreeNode* flag);
+    // A switched element whose VALF now differs from its start value reports its goal.
+    void ReportSwitched(ObjectTreeNode* element);
+
     // Adds and configures one preset's entry at the position, turned to the direction (a zero
     // direction leaves the emitter's own); the entry is not recorded.
     EffectEntry* MakeEffect(const EffectPreset& preset, const D3DXVECTOR3& position,

@@ -11,7 +11,9 @@
 #include "platform/d3dx/d3dx_types.h"
 
 class CZORGame;
+class ClipPlaneSet;
 class Fuse;
+class Object3D;
 class ObjectTreeNode;
 class PtrList;
 class Shader;
@@ -22,6 +24,18 @@ struct Tag;
 inline constexpr size_t kLevelNameSize = 131;
 // The time allowance of a new experiment, in seconds.
 inline constexpr int32_t kNewLevelTimeValue = 100;
+// The kinds of goal an element reports: its own GOAL, or reaching its linked MO.
+inline constexpr int32_t kGoalOwn = 0;
+inline constexpr int32_t kGoalLinked = 1;
+// The part bonus per part left in the bar.
+inline constexpr int32_t kPartBonus = 50;
+// Bar entries with this VALB bit are no parts (they are neither counted nor scored).
+inline constexpr uint8_t kValBNoPart = 4;
+// Fuze paths are sampled this often (length units); a sample this near a point is on it.
+inline constexpr float kFuzeSampleStep = 0.05f;
+// A connection is picked below this squared distance (about 0.0707).
+inline constexpr float kPickConnectionBound = 0.005f;
+
 // The table area every fuze of the held parts must lie in.
 inline constexpr float kFuzeAreaMinX = -4.56f;
 inline constexpr float kFuzeAreaMinY = -2.22f;
@@ -64,6 +78,84 @@ public:
     // of every connection tag of "level_elements" goes back to 0; the lock words stay, so that
     // a rearranged bar in play mode keeps the experiment's locked connections locked.
     void InitElements(const PtrList* list);
+
+    // Bookkeeping queries (zor_level_queries.cpp).
+    // The sum of COUNT over the children of the group that are counted as parts (VALB bit of
+    // value 4 clear) and, with a name, are named so (contain it, by fragment).
+    int32_t CountParts(const ObjectTreeNode* group, const char* name, bool byFragment) const;
+    // CountParts over the machine and the bar, and over the held parts while they were taken
+    // from the machine.
+    int32_t CountElementsNamed(const char* name, bool byFragment) const;
+    // Every element of the machine without UNLOCKED becomes FIXED and locks its linked
+    // connection tags (lock word 1).
+    void FixLockedElements();
+    // Hides every "tmo_zone" (every "tmo_arrow") of the machine.
+    void HideZones();
+    void HideArrows();
+    // The first "tmo_fuze" child of the group, not FIXED, whose path passes within 0.05 of the
+    // point (three-dimensional distance); null when none does.
+    ObjectTreeNode* FindFuzeNear(ObjectTreeNode* group, const D3DXVECTOR3& p) const;
+    // The drawn connection nearest to the point in x and y, by the squared distance to its
+    // polyline below kPickConnectionBound (the first of equals); null when none is that near.
+    Connection* PickConnection(const D3DXVECTOR3& p) const;
+    // Whether a sample of the fuse's path (every 0.05 of its length, from 0 while below the
+    // length) passes the test; false without a fuse.
+    static bool AnyFuzeSample(Fuse* fuse, const std::function<bool(const D3DXVECTOR3&)>& test);
+
+    // Goals and score (zor_level_goals.cpp).
+    // The goals of the machine: one per GOAL and one per linked MO. Clears every reached flag;
+    // the caller keeps the number as the goal count.
+    int32_t CountGoals();
+    // Reports the element's goal of the kind (kGoalOwn, kGoalLinked) once per run; the last
+    // goal (or force) solves the experiment, and in the campaign scores it once per start,
+    // opens the level-done dialog, unlocks the next record and saves the campaign laboratory.
+    // 1 when this call counted a goal, else 0 (also for a forced solution without a count).
+    int32_t GoalReached(ObjectTreeNode* element, int32_t kind, uint32_t force);
+
+    // The parts bar (zor_level_bar.cpp).
+    // Rebuilds the bar: fuzes become fuze dummies, equal entries merge (COUNT + 1 each), every
+    // entry is cloned fresh from "element_bars" (an entry whose template or category group is
+    // missing stays as it is, with a log line), sorted by category and name, and laid out from
+    // y 0 down in steps of 0.9, centred, each with a board behind it; then the bar's elements
+    // get their initial state.
+    void ArrangeBar();
+    // Hands connection parts back: the plug, belt and rope dummy entries rise by the counts; a
+    // missing entry is cloned from its template with the template's COUNT + count - 1.
+    void AddDummiesToBar(uint32_t belts, uint32_t plugs, uint32_t ropes);
+    // One new entry of the template with COUNT 1, then the bar is arranged (editor).
+    void AddTemplateToBar(const ObjectTreeNode* templateNode);
+
+    // Clearing and preparing for play (zor_level_play.cpp).
+    // Empties the experiment: the held parts dropped into the machine, the machine's
+    // connections removed, machine and bar deleted, link count 0.
+    void Clear();
+    // Turns an edited experiment into one to be played: the selection cleared (through the
+    // host) and dropped, the unlocked elements moved into the bar, the connections of the bar's
+    // elements and the unlocked connections handed back as dummies, the bar arranged. The
+    // number of elements and unlocked connections handed back.
+    int32_t PrepareForPlay();
+
+    // Editing, selection and snapping (zor_level_editing.cpp). The held parts are the children
+    // of the game controller's "selection" node.
+    // The held parts go to the end of the machine, whose free matching tags then link; the link
+    // ends made are counted.
+    void DropHeld();
+    // Moves into the selection every movable element (BKS 1 owner, not FIXED, not below a
+    // BKS 6 group, not held yet) with an active object of the node's subtree that the pick
+    // volume hits.
+    void CollectSelectable(ObjectTreeNode* selection, ObjectTreeNode* node,
+                           const ClipPlaneSet* pick);
+    // Moves into the selection every movable "tmo_fuze" of the machine with a path sample
+    // strictly inside the rectangle of the two corners; how many were moved.
+    int32_t CollectFuzesInRect(ObjectTreeNode* selection, const D3DXVECTOR3& a,
+                               const D3DXVECTOR3& b);
+    // The snap search for the held node: over the machine's TAGSNAP elements, the pipe or gear
+    // tag nearest to a tag of the held node's subtree. The distance, kNoTagDistance (the outs
+    // untouched) when nothing was found; the caller accepts below 0.2.
+    float FindNearestTag(ObjectTreeNode** outElement, Object3D** outObject, Tag** outTag,
+                         Object3D** outOwnObject, Tag** outOwnTag, ObjectTreeNode* held) const;
+    // 1 when two held parts overlap (overlap class 3.0 excluded), else 0.
+    int32_t CheckHeldOverlap() const;
 
     // Connections (zor_level_connections.cpp).
     // A new connection from A to B in both tags' first attachment, unlocked by B's link value
@@ -214,6 +306,42 @@ private:
     void AddTickerText(const char* key) const;
     // One error line in the live tree's log.
     void LogRecord(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+
+    // Bar steps (zor_level_bar.cpp), in the order ArrangeBar runs them.
+    void FuzesToDummies();
+    void MergeBarEntries();
+    // Each entry replaced by a fresh clone of its template, its category's VALN the sort key.
+    void RenewBarEntries();
+    void SortBar();
+    void LayOutBar();
+    // A copy of the bar board behind the entry, raised by the entry's centring offset.
+    void AttachBoard(ObjectTreeNode* entry, float dx, float dy);
+    // A clone of the template appended to the bar; null, with a log line, when memory runs out.
+    ObjectTreeNode* AppendToBar(const ObjectTreeNode* templateNode);
+    // The direct bar entry of that name, or null.
+    ObjectTreeNode* FindBarEntry(const char* name) const;
+    // The template of that name below "element_bars"; null with a log line.
+    const ObjectTreeNode* FindBarTemplate(const char* name) const;
+    // One error line naming the bar entry.
+    void LogBar(const char* name, const char* what) const;
+
+    // Snap search (zor_level_editing.cpp): what FindNearestTag hands out, and the search over
+    // the held node's subtree; kNoTagDistance leaves the result untouched.
+    struct SnapResult;
+    float FindSnap(SnapResult* result, const ObjectTreeNode* held) const;
+
+    // Query steps (zor_level_queries.cpp).
+    // Both ends of every unlocked connection get the lock word 0.
+    void UnlockPlayerConnections();
+
+    // Goal steps (zor_level_goals.cpp).
+    // Sets the element's reached flag of the kind once; 1 when it did.
+    int32_t CountGoal(ObjectTreeNode* element, int32_t kind);
+    // Everything that follows the last goal: the ticker or the dialog, the part bonus, the
+    // score.
+    void SolveExperiment();
+    // The score, result sound, best score, replay flag, unlock and save of one solution.
+    void ScoreSolution();
 
     // Deletion steps (element_deletion.cpp).
     // Takes the tag's link apart: plugs of a power link deleted, partners cleared, the

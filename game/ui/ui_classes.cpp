@@ -1,8 +1,12 @@
 #include "game/ui/ui_classes.h"
 
+#include "game/ui/btn_choose.h"
 #include "game/ui/btn_message_box.h"
 #include "game/ui/btn_scroll.h"
 #include "game/ui/dlg_skin_wood.h"
+#include "game/ui/edit_skin_wood.h"
+#include "game/ui/list_box_level_choose.h"
+#include "game/ui/slider.h"
 #include "game/ui/static_text.h"
 
 void RegisterGameUiClasses() {
@@ -10,4 +14,11 @@ void RegisterGameUiClasses() {
     CBtnMessageBox::GetThisClass();
     CBtnScroll::GetThisClass();
     CDlgSkinWood::GetThisClass();
+    CBtnChoose::GetThisClass();
+    CBtnChooseScroll::GetThisClass();
+    CEditSkinWood::GetThisClass();
+    CEditNumber::GetThisClass();
+    CEditString::GetThisClass();
+    CListBoxLevelChoose::GetThisClass();
+    CSlider::GetThisClass();
 }

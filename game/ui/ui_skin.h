@@ -87,6 +87,7 @@ public:
     // The painter of host's device with the host's current GUI scale.
     static UiPainter ForHost(Mirn3D* device, const UiHost* host);
 
+    Mirn3D* GetDevice() const { return m_pDevice; }
     float GetScaleX() const { return m_fScaleX; }
     float GetScaleY() const { return m_fScaleY; }
 

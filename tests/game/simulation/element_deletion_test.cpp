@@ -49,18 +49,6 @@ protected:
     CZORLevel& Level() { return lab.Level(); }
     ConnectionManager& Manager() { return *lab.game->m_pConnections; }
     uint32_t Effects() const { return lab.Effects().GetCount(); }
-    // A power cable between the two batteries with a plug in each end, as a restore leaves it.
-    Connection* Cable(ObjectTreeNode* a, ObjectTreeNode* b) {
-        Tag* from = Lab::TagOf(a, "Power");
-        Tag* to = Lab::TagOf(b, "Power");
-        lab.Link(from, to);
-        Connection* c = Level().ConnectTags(from, to, nullptr);
-        for (Tag* end : {from, to}) {
-            ObjectTreeNode* plug = lab.Place(lab.game->m_pPlugTemplate, end->worldPosition);
-            end->second.Set(TagAttachmentKind::kPlugNode, plug);
-        }
-        return c;
-    }
     int32_t Count(const char* name) const {
         int32_t n = 0;
         const PtrList* children = lab.Elements()->GetChildren();
@@ -94,7 +82,7 @@ TEST_F(DeletionTest, DisconnectingACableDeletesItsPlugs) {
     ObjectTreeNode* a = Add("tmo_battery", {0, 0, 0});
     ObjectTreeNode* b = Add("tmo_battery", {1, 0, 0});
     ObjectTreeNode* c = Add("tmo_battery", {2, 0, 0});
-    Connection* cable = Cable(a, b);
+    Connection* cable = lab.Cable(a, b);
     ASSERT_NE(cable, nullptr);
     ASSERT_EQ(Count("tmo_power_plug"), 2);
     const int32_t links = Level().m_nLinkCount;
@@ -129,7 +117,7 @@ TEST_F(DeletionTest, RemoveConnectionsUnlinksPipesUncounted) {
 TEST_F(DeletionTest, RemoveConnectionsCountsEachKind) {
     ObjectTreeNode* a = Add("tmo_battery", {0, 0, 0});
     ObjectTreeNode* b = Add("tmo_battery", {1, 0, 0});
-    ASSERT_NE(Cable(a, b), nullptr);
+    ASSERT_NE(lab.Cable(a, b), nullptr);
     ExpectCounts(Level().RemoveConnections(lab.Elements()), 0, 1, 0);
     EXPECT_EQ(Count("tmo_power_plug"), 0);
     EXPECT_EQ(Manager().GetCount(), 0u);
@@ -202,7 +190,7 @@ TEST_F(DeletionTest, DeletingOneOfTwoPipedElementsFreesTheOther) {
 TEST_F(DeletionTest, DeletingACableEndDeletesTheCableAndBothPlugs) {
     ObjectTreeNode* a = Add("tmo_battery", {0, 0, 0});
     ObjectTreeNode* b = Add("tmo_battery", {1, 0, 0});
-    ASSERT_NE(Cable(a, b), nullptr);
+    ASSERT_NE(lab.Cable(a, b), nullptr);
     Level().DeleteElement(lab.Elements(), a);
     EXPECT_EQ(Count("tmo_power_plug"), 0);
     EXPECT_EQ(Manager().GetCount(), 0u);
@@ -240,7 +228,7 @@ TEST_F(DeletionTest, DeleteElementsEmptiesTheGroup) {
     Add("tmo_candle", {2, 0, 0});
     Add("tmo_windmill", {3, 0, 0});
     lab.InitPlaced();
-    ASSERT_NE(Cable(a, b), nullptr);
+    ASSERT_NE(lab.Cable(a, b), nullptr);
     lab.Link(Lab::TagOf(a, "Pipe"), Lab::TagOf(b, "Pipe"));
     b->linkedMO = a;
     Level().DeleteElements(lab.Elements());

@@ -341,6 +341,20 @@ public:
         Level().m_nLinkCount += 2;
     }
 
+    // A power cable between the "Power" tags of the two elements, linked, with a plug in each
+    // end, as a restore leaves it.
+    Connection* Cable(ObjectTreeNode* a, ObjectTreeNode* b) {
+        Tag* from = TagOf(a, "Power");
+        Tag* to = TagOf(b, "Power");
+        Link(from, to);
+        Connection* c = Level().ConnectTags(from, to, nullptr);
+        for (Tag* end : {from, to}) {
+            ObjectTreeNode* plug = Place(game->m_pPlugTemplate, end->worldPosition);
+            end->second.Set(TagAttachmentKind::kPlugNode, plug);
+        }
+        return c;
+    }
+
     ObjectTreeNode* Node(const char* name) const { return Live().Find(name); }
     // The first tag of the node's subtree whose name contains the text.
     static Tag* TagOf(const ObjectTreeNode* node, const char* text) {

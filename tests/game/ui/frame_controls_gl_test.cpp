@@ -14,30 +14,7 @@
 
 namespace {
 
-class FrameControlsGlTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ResetUiTestState();
-        ASSERT_EQ(host_.Created(), S_OK);
-        ASSERT_EQ(host_.Loaded(), S_OK);
-        ASSERT_TRUE(dir_.Ok());
-    }
-    void TearDown() override { ResetUiTestState(); }
-
-    // Clears to a dark blue, draws the root and reads the picture back.
-    void DrawPicture() {
-        IDirect3DDevice8* device = host_.Device();
-        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102040, 1.0f, 0), S_OK);
-        ASSERT_EQ(device->BeginScene(), S_OK);
-        EXPECT_EQ(root_.Root().Render(&host_), S_OK);
-        ASSERT_EQ(device->EndScene(), S_OK);
-        ASSERT_EQ(host_.ReadBack(), S_OK);
-    }
-
-    GlUiHost host_;
-    TempFolder dir_;
-    UiTestRoot root_{host_};
-};
+using FrameControlsGlTest = UiGlTest;
 
 TEST_F(FrameControlsGlTest, SheetDialogWithCaptionLabelButtonsAndScrollButtons) {
     // A 600 x 400 sheet at (212, 184).

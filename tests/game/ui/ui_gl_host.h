@@ -17,8 +17,10 @@
 #include "platform/gfx/gl_device.h"
 #include "platform/win/backend.h"
 #include "platform/win/window.h"
+#include "tests/engine/core/temp_folder.h"
 #include "tests/engine/render/render_gl_fixture.h"
 #include "tests/game/ui/ui_test_host.h"
+#include "tests/game/ui/ui_test_kit.h"
 
 class GlUiHost : public UiTestHost {
 public:
@@ -88,3 +90,36 @@ private:
 inline int UiBrightness(uint32_t rgb) {
     return static_cast<int>(((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF));
 }
+
+// The fixture of the GL pictures: the host, a root on it and a temporary folder for layouts.
+class UiGlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetUiTestState();
+        ASSERT_EQ(host_.Created(), S_OK);
+        ASSERT_EQ(host_.Loaded(), S_OK);
+        ASSERT_TRUE(dir_.Ok());
+    }
+    void TearDown() override { ResetUiTestState(); }
+
+    // Clears to a dark blue, begins the scene and draws the root; EndPicture ends the scene and
+    // reads the picture back, so that a test may draw more in between.
+    void BeginPicture() {
+        IDirect3DDevice8* device = host_.Device();
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102040, 1.0f, 0), S_OK);
+        ASSERT_EQ(device->BeginScene(), S_OK);
+        EXPECT_EQ(root_.Root().Render(&host_), S_OK);
+    }
+    void EndPicture() {
+        ASSERT_EQ(host_.Device()->EndScene(), S_OK);
+        ASSERT_EQ(host_.ReadBack(), S_OK);
+    }
+    void DrawPicture() {
+        BeginPicture();
+        EndPicture();
+    }
+
+    GlUiHost host_;
+    TempFolder dir_;
+    UiTestRoot root_{host_};
+};

@@ -84,11 +84,16 @@ inline void PutLine(std::string& out, const std::string& line) {
 }
 
 // RGBA bytes of a texture: the colour, with a rim a quarter darker when sized (so the pieces
-// show their edges in the pictures), and a white-to-black falloff for the glow.
+// show their edges in the pictures), and a white-to-black falloff for the glow. The control
+// border's textures are clear inside a 6-texel rim of their upper 51 rows, as the skin's are, so
+// that what a control draws under its border shows through.
 inline std::vector<uint8_t> TexturePixels(const UiSkinTexture& t, uint32_t w, uint32_t h,
                                           bool sized) {
     std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
     const bool glow = t.gameHandler;
+    const std::string key = t.key;
+    const bool border = sized && key.rfind("TEXTURE_GUI_CONTROL_BORDER", 0) == 0;
+    const bool ends = key == "TEXTURE_GUI_CONTROL_BORDER";
     for (uint32_t y = 0; y < h; ++y) {
         for (uint32_t x = 0; x < w; ++x) {
             float factor = 1.0f;
@@ -103,6 +108,10 @@ inline std::vector<uint8_t> TexturePixels(const UiSkinTexture& t, uint32_t w, ui
             p[1] = static_cast<uint8_t>(((t.colour >> 8) & 0xFF) * factor);
             p[2] = static_cast<uint8_t>((t.colour & 0xFF) * factor);
             p[3] = static_cast<uint8_t>(t.colour >> 24);
+            const bool inside = y >= 6 && y < 45 && (!ends || (x >= 6 && x + 6 < w));
+            if (border && inside) {
+                p[3] = 0;
+            }
         }
     }
     return rgba;

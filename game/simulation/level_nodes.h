@@ -1,0 +1,25 @@
+#pragma once
+
+// Small helpers of the level's source files over element nodes.
+#include <cstring>
+#include <vector>
+
+#include "game/scene/object_tree_node.h"
+
+namespace level_nodes {
+
+// The node's children as they are now: a walk over the copy may move or delete them.
+inline std::vector<ObjectTreeNode*> ChildrenOf(const ObjectTreeNode* node) {
+    std::vector<ObjectTreeNode*> children;
+    for (PtrListPos pos = node->GetChildren()->GetHeadPosition(); pos != nullptr;) {
+        children.push_back(node->GetChildren()->GetNextAs<ObjectTreeNode>(pos));
+    }
+    return children;
+}
+
+// Elements are told apart by their template's name.
+inline bool Named(const ObjectTreeNode* node, const char* name) {
+    return std::strcmp(node->GetName(), name) == 0;
+}
+
+}  // namespace level_nodes
