@@ -291,8 +291,10 @@ private:
     void DeleteLevelGroup();
     // The scene text read below "mo_game" in modify mode; false when the reader failed.
     bool ReadScene(const char* text, uint32_t length);
-    // Makes each of the three groups that the text did not bring, empty, and binds them.
+    // Deletes what the text made of the groups and makes the three anew, empty, and binds them.
     void MakeMissingGroups();
+    // "level" in "mo_game", the machine and the bar in "level".
+    bool GroupsInPlace() const;
     // After the scene: the bar arranged, links, connections, plugs, initial state, targets and
     // fuses, task, time and part counts.
     void RebuildFromScene(const uint8_t* links, uint32_t linkLength, const char* task,

@@ -80,8 +80,9 @@ int32_t CZORLevel::Restore(ExperimentRecord* record) {
     DeleteLevelGroup();
     const char* text = reinterpret_cast<const char*>(scene.get());
     const bool read = ReadScene(text, static_cast<uint32_t>(strnlen(text, sceneLength)));
-    if (!BindGroups()) {
-        LogRecord("CZORLevel::Restore - %s: scene without the level groups\tFAILED",
+    // Groups nested in each other would be deleted twice by the next clearing.
+    if (!BindGroups() || !GroupsInPlace()) {
+        LogRecord("CZORLevel::Restore - %s: scene without the level groups in place\tFAILED",
                   record->GetName());
         MakeMissingGroups();
         return 0;
@@ -134,32 +135,37 @@ bool CZORLevel::ReadScene(const char* text, uint32_t length) {
 }
 
 void CZORLevel::MakeMissingGroups() {
+    // Whatever the text made of the groups goes: nothing of it is linked or bound yet.
     ObjectTree* live = m_pGame->m_pWorld->GetLiveTree();
-    ObjectTreeNode* level = live->Find("level");
-    if (level == nullptr) {
-        level = live->NewNode("level");
-        if (level == nullptr || !m_pGame->m_pGameGroup->AddChild(level)) {
-            delete level;
-            LogRecord("CZORLevel::Restore - no memory for the level group\tFAILED");
-            return;
-        }
+    if (m_pLevelGroup == nullptr) {
+        m_pLevelGroup = live->Find("level");
     }
-    static const char* const kGroups[] = {"level_elements", "level_bar"};
-    for (const char* name : kGroups) {
-        if (live->Find(name) != nullptr) {
-            continue;
-        }
-        ObjectTreeNode* group = live->NewNode(name);
-        if (group == nullptr || !level->AddChild(group)) {
-            delete group;
-            LogRecord("CZORLevel::Restore - no memory for %s\tFAILED", name);
-            return;
-        }
-        if (std::strcmp(name, "level_elements") == 0) {
-            group->bks = kElementsBks;
-        }
+    DeleteLevelGroup();
+    ObjectTreeNode* level = live->NewNode("level");
+    ObjectTreeNode* elements = live->NewNode("level_elements");
+    ObjectTreeNode* bar = live->NewNode("level_bar");
+    if (level == nullptr || elements == nullptr || bar == nullptr ||
+        !m_pGame->m_pGameGroup->AddChild(level)) {
+        delete level;
+        delete elements;
+        delete bar;
+        LogRecord("CZORLevel::Restore - no memory for the level groups\tFAILED");
+        return;
     }
-    BindGroups();
+    if (!level->AddChild(elements) || !level->AddChild(bar)) {
+        m_pGame->m_pGameGroup->RemoveChild(level, true);
+        LogRecord("CZORLevel::Restore - no memory for the level groups\tFAILED");
+        return;
+    }
+    elements->bks = kElementsBks;
+    m_pLevelGroup = level;
+    m_pElements = elements;
+    m_pBar = bar;
+}
+
+bool CZORLevel::GroupsInPlace() const {
+    return m_pLevelGroup->GetParent() == m_pGame->m_pGameGroup &&
+           m_pElements->GetParent() == m_pLevelGroup && m_pBar->GetParent() == m_pLevelGroup;
 }
 
 void CZORLevel::RebuildFromScene(const uint8_t* links, uint32_t linkLength, const char* task,
