@@ -24,7 +24,8 @@ public:
 
     // Asked before a draggable window follows the mouse; 0 forbids the move.
     virtual int32_t AllowWindowDrag() { return 1; }
-    // The hover key of the window under the mouse; null while a modal window is shown.
+    // The hover key (the name) of the window under the mouse; null over none and while a modal
+    // window is shown.
     virtual void OnHover(const char* /*key*/) {}
     // The drawing device; null for an application without one.
     virtual Mirn3D* GetMirn3D() { return nullptr; }

@@ -4,6 +4,7 @@
 #include "engine/gui/mirn_dlg.h"
 #include "engine/gui/mirn_edit.h"
 #include "engine/gui/mirn_list_box.h"
+#include "engine/gui/mirn_memo_field.h"
 #include "engine/gui/mirn_slider.h"
 #include "engine/gui/mirn_wnd.h"
 
@@ -16,4 +17,5 @@ void RegisterEngineGuiClasses() {
     CMirnSlider::GetThisClass();
     CMirnDlg::GetThisClass();
     CMirnEdit::GetThisClass();
+    CMirnMemoField::GetThisClass();
 }

@@ -443,6 +443,9 @@ bool CMirnWnd::IsMouseButtonDown(int32_t button) const {
 void CMirnWnd::DispatchEvent(const GuiEvent& event) {
     GuiDispatchGuard guard;
     const bool isKey = event.type <= kGuiChar;
+    if (event.type == kGuiMouseMoveX || event.type == kGuiMouseMoveY) {
+        ReportHover(event);
+    }
     CMirnWnd* target = s_capture;
     if (target == nullptr) {
         target = isKey ? s_focus : WindowFromPoint(event);
@@ -457,6 +460,15 @@ void CMirnWnd::DispatchEvent(const GuiEvent& event) {
         target->HandleMouse(event);
         target->OnMouse(event);
     }
+}
+
+void CMirnWnd::ReportHover(const GuiEvent& event) {
+    if (m_pOwner == nullptr) {
+        return;
+    }
+    // Nothing is pointed at while a modal window is shown.
+    const CMirnWnd* under = s_modalDepth > 0 ? nullptr : WindowFromPoint(event);
+    m_pOwner->OnHover(under != nullptr ? under->m_strName.GetText() : nullptr);
 }
 
 CMirnWnd* CMirnWnd::WindowFromPoint(const GuiEvent& event) {

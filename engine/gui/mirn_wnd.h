@@ -171,7 +171,9 @@ public:
     void FocusNextChild();
     void FocusPrevChild();
 
-    // Event dispatch on the root: capture, else focus (keys) or the window under the mouse.
+    // Event dispatch on the root: capture, else focus (keys) or the window under the mouse. A
+    // mouse move first tells the root's owner what it points at (OnHover with the name of the
+    // window under the mouse, null over none and while a modal window is shown).
     void DispatchEvent(const GuiEvent& event);
     // The deepest visible window under the mouse in this subtree (front-most first), or null.
     CMirnWnd* WindowFromPoint(const GuiEvent& event);
@@ -199,6 +201,7 @@ private:
     friend class GuiDispatchGuard;
 
     bool IsFocusStop() const { return HasFlag(kGuiVisible) && HasFlag(kGuiFocusable); }
+    void ReportHover(const GuiEvent& event);
     // The modal steps of Hide and Close once a shown modal window goes.
     void ReleaseModalLayer();
     void Drag(const GuiEvent& event);

@@ -139,6 +139,18 @@ public:
     // glass (object 0 of its child "tmo_light_pocketlamp_glass"), each made once.
     void SetPocketLamp(ObjectTreeNode* element);
 
+    // Physical set-up of a run (zor_game_physics.cpp).
+    // Rebuilds the physics world for a run: the world is cleared (the nodes forget their old
+    // bodies), the two static table bodies are made (object 0 of "tmo_element_bars_pult",
+    // object 1 of "tmo_element_bars_signal"), the level sets up its elements, and every rope
+    // connection becomes a chain.
+    void BuildPhysics();
+    // Bodies for the node's subtree: every child first, then each of the node's own objects that
+    // is not a billboard, by its VALUE (below 2.0 truncating to 0: static; other values below
+    // 2.0: dynamic, exactly 1.0 also with mask 1; exactly 4.0: dynamic, category bits 2, mask 1;
+    // any other: none). The node keeps the last body made for it. Nothing without a node.
+    void CreateBodies(ObjectTreeNode* node);
+
     // The object's own shader copy: the one it has, or a new one; null when none can be made.
     static Shader* PrivateShaderOf(Object3D* object);
 
@@ -245,4 +257,10 @@ private:
                          const D3DXVECTOR3& position, const D3DXVECTOR3& direction);
     // The step length of the live tree (the one-shot smoke runs for one).
     double StepLength() const;
+    // Physical set-up (zor_game_physics.cpp).
+    // A static body from the node's object, kept by the node; a log line when it has none.
+    void BuildTableBody(ObjectTreeNode* node, int32_t objectIndex);
+    // A chain of 5 segments for every rope connection that has both tags, from the to-tag to
+    // the from-tag, fastened to the bodies of the nodes owning the two tags' objects.
+    void BuildRopeChains();
 };

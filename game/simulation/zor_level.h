@@ -242,6 +242,15 @@ public:
     // Deletes every child of the group the same way.
     void DeleteElements(ObjectTreeNode* group);
 
+    // Physical set-up (zor_level_physics.cpp).
+    // Brings the live tree's transforms, world matrices and tags up to date (no glide), then
+    // gives every element of "level_elements" its bodies and the set-up of the first row of the
+    // template table that matches its name: surface values, state words, force fields, pins and
+    // the axles of its moving parts. An element that matches no row gets no body. A part of a
+    // row that names a child, tag or cone the element lacks is skipped with one log line naming
+    // the element and the part; the rest of the element is set up as usual.
+    void SetupPhysics();
+
     CZORGame* m_pGame;
     ObjectTreeNode* m_pLevelGroup = nullptr;  // "level"
     ObjectTreeNode* m_pElements = nullptr;    // "level_elements"

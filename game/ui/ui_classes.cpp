@@ -3,11 +3,15 @@
 #include "game/ui/btn_choose.h"
 #include "game/ui/btn_message_box.h"
 #include "game/ui/btn_scroll.h"
+#include "game/ui/dlg_input_box.h"
+#include "game/ui/dlg_message_box.h"
 #include "game/ui/dlg_skin_wood.h"
 #include "game/ui/edit_skin_wood.h"
 #include "game/ui/list_box_level_choose.h"
+#include "game/ui/memo.h"
 #include "game/ui/slider.h"
 #include "game/ui/static_text.h"
+#include "game/ui/wnd_desktop.h"
 
 void RegisterGameUiClasses() {
     CStaticText::GetThisClass();
@@ -21,4 +25,8 @@ void RegisterGameUiClasses() {
     CEditString::GetThisClass();
     CListBoxLevelChoose::GetThisClass();
     CSlider::GetThisClass();
+    CMemo::GetThisClass();
+    CDlgMessageBox::GetThisClass();
+    CDlgInputBox::GetThisClass();
+    CWndDesktop::GetThisClass();
 }

@@ -1,7 +1,13 @@
 #pragma once
 
-#include "engine/core/gui_owner.h"
+#include <cstdint>
 
+#include "engine/core/gui_owner.h"
+#include "engine/core/ptr_list.h"
+
+class CMirnString;
+class CMirnWnd;
+class CWndDesktop;
 class GfxEntry;
 class GfxHandler;
 class StringTable;
@@ -10,9 +16,9 @@ class StringTable;
 // the application of Render; a plain GuiOwner (no UiHost) draws nothing skinned, as for a missing
 // application. The game application implements the whole interface; tests give a scripted one.
 //
-// Every accessor may give null (a resource or table the game does not have); the skinned
-// controls then skip what needs it. Later parts of the interface (the game state and the
-// actions the game's dialogs call) are added here as the dialogs come.
+// Every accessor of a resource may give null (a resource or table the game does not have); the
+// skinned controls then skip what needs it. Further game state and actions that the game's
+// dialogs call are added here as the dialogs come.
 class UiHost : public GuiOwner {
 public:
     // The handler of "scripts/gfx/gui.vsc": the skin textures by key.
@@ -26,6 +32,52 @@ public:
     virtual GfxEntry* GetMenuFontTexture() = 0;
     // The texts of "scripts/strings/main.txt".
     virtual const StringTable* GetStringTable() = 0;
+
+    // The game's state that the desktop and the boxes read and write (fields of the game).
+    // nMode, the pending screen: 0 none, 1 experiment choice open, 3 certificate shown, 4
+    // laboratory choice opened.
+    virtual int32_t GetMode() const = 0;
+    virtual void SetMode(int32_t nMode) = 0;
+    // GameMode: 1 while the campaign is played, 0 in the player's laboratory.
+    virtual int32_t GetGameMode() const = 0;
+    // m_nInputKind, what the open input box is for: 0 save as, 1 the overwrite question is open,
+    // 2 rename.
+    virtual int32_t GetInputKind() const = 0;
+    virtual void SetInputKind(int32_t m_nInputKind) = 0;
+    // m_pRenameItem: the experiment list's item whose experiment is being renamed.
+    virtual PtrListPos GetRenameItem() const = 0;
+
+    // The game's actions the desktop and the boxes set off. The three Accept steps are the
+    // game's side of the input box's answers.
+    // Carries out (yes) or drops the action that waits for the pending question.
+    virtual void OnQuestionResult(bool yes) = 0;
+    virtual void ShowStartScreen() = 0;
+    // Goes on to the next campaign experiment (after a certificate).
+    virtual void InitNextLevel() = 0;
+    // The input box's accept in save-as mode, with the name typed (never empty). When another
+    // experiment bears the name it opens the overwrite question (the desktop's pending question,
+    // m_nInputKind 1) and answers false; otherwise it saves the experiment under the name, sets
+    // m_nInputKind 0, runs OnQuestionResult (yes) and answers true. True: the box closes.
+    virtual bool AcceptSaveAs(const CMirnString& name) = 0;
+    // The accept in rename mode: the experiment of the list item takes the name and the
+    // laboratory is saved (true, m_nInputKind 0); when another experiment bears the name the
+    // ticker says so and the answer is false, m_nInputKind staying 2 for the next try.
+    virtual bool AcceptRename(const CMirnString& name, PtrListPos item) = 0;
+    // The overwrite question answered Yes: the current experiment takes the place of the one
+    // that bears the name, is saved, the list is filled again, and m_nInputKind becomes 0.
+    virtual void AcceptOverwrite() = 0;
+
+    // Opens a message box or an input box (OpenMessageBox of game/ui/dlg_message_box.h and
+    // OpenInputBox of game/ui/dlg_input_box.h, with this host); the box's id, 0 when none
+    // opened.
+    virtual int32_t MessageBox(const char* text, const char* caption, CMirnWnd* receiver,
+                               uint32_t buttons) = 0;
+    virtual int32_t InputBox(const char* caption, const char* text, CMirnString* target,
+                             int32_t maxLength, CMirnWnd* receiver, uint32_t buttons,
+                             const char* initialText, const char* allowedChars) = 0;
+    // The desktop window under every dialog, the receiver of the game's questions; null
+    // before it exists.
+    virtual CWndDesktop* GetDesktop() = 0;
 };
 
 // The host behind a window's application, or null when it is none (or not a UiHost).

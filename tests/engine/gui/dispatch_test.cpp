@@ -73,6 +73,48 @@ TEST(GuiDispatch, PickingTheTarget) {
     EXPECT_EQ(t.root.WindowFromPoint(Ev(kGuiButtonDown, 0)), &t.dialog);
 }
 
+TEST(GuiDispatch, MouseMovesReportWhatIsUnderTheMouseToTheOwner) {
+    DispatchTree t;
+    t.a.SetName("mo_button_load");
+    t.dialog.SetName("Options");
+    using Keys = std::vector<std::string>;
+    const struct {
+        int32_t x, y;
+        uint32_t type;
+        Keys hovers;
+    } rows[] = {
+        {120, 120, kGuiMouseMoveX, {"mo_button_load"}},
+        {250, 250, kGuiMouseMoveY, {"Options"}},
+        {2000, 2000, kGuiMouseMoveX, {"<null>"}},  // over no window
+        {50, 50, kGuiMouseMoveX, {"<null>"}},      // the desktop has no name
+        {120, 120, kGuiButtonDown, {}},            // only moves report
+        {120, 120, kGuiWheel, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.x << ", " << row.y << " type " << row.type);
+        t.owner.hovers.clear();
+        t.owner.MoveMouse(row.x, row.y);
+        t.Send(row.type, 0);
+        EXPECT_EQ(t.owner.hovers, row.hovers);
+    }
+    // While a modal window is shown nothing is pointed at, also over the modal window itself.
+    t.desktopControl.SetName("panel");
+    t.dialog.Hide();
+    t.dialog.SetFlags(t.dialog.GetFlags() | kGuiModal);
+    t.dialog.Show();
+    ASSERT_EQ(CMirnWnd::GetModalDepth(), 1);
+    t.owner.hovers.clear();
+    t.owner.MoveMouse(120, 120);
+    t.Send(kGuiMouseMoveX, 1);
+    t.owner.MoveMouse(550, 550);
+    t.Send(kGuiMouseMoveY, 1);
+    EXPECT_EQ(t.owner.hovers, (Keys{"<null>", "<null>"}));
+    t.dialog.Hide();
+    t.owner.hovers.clear();
+    t.Send(kGuiMouseMoveY, 1);
+    EXPECT_EQ(t.owner.hovers, (Keys{"panel"}));
+}
+
 TEST(GuiDispatch, Routing) {
     {
         SCOPED_TRACE("a press focuses even what is not focusable");

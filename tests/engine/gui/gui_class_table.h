@@ -1,9 +1,9 @@
 #pragma once
 
 // The 33 classes of the registry with their bases. RegisterEngineGuiClasses registers the rows
-// marked base; the memo field and the game's skinned controls and dialogs join when they are
-// built, each with its own registration call. Until then the engine's test lists them as
-// missing; the game's test of this table expects every row.
+// marked base; the game's skinned controls and dialogs join when they are built, through the
+// game's own registration call. The engine's test lists those as missing; the game's test of
+// this table expects every row.
 struct GuiClassRow {
     const char* name;
     const char* base;  // null for the root
@@ -19,7 +19,7 @@ inline constexpr GuiClassRow kGuiClassTable[] = {
     {"CMirnSlider", "CMirnWnd", true},
     {"CMirnDlg", "CMirnWnd", true},
     {"CMirnEdit", "CMirnWnd", true},
-    {"CMirnMemoField", "CMirnWnd", false},
+    {"CMirnMemoField", "CMirnWnd", true},
     {"CStaticText", "CMirnWnd", false},
     {"CWndDesktop", "CMirnWnd", false},
     {"CBtnChoose", "CMirnButton", false},

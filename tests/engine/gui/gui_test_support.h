@@ -26,6 +26,7 @@ public:
     bool IsGuiKeyDown(uint32_t key) const override { return keys.count(key) != 0; }
     double GetTotalTime() const override { return time; }
     int32_t AllowWindowDrag() override { return allowDrag; }
+    void OnHover(const char* key) override { hovers.push_back(key != nullptr ? key : "<null>"); }
 
     void MoveMouse(int32_t x, int32_t y) {
         mouseX = x;
@@ -40,6 +41,7 @@ public:
     std::set<uint32_t> keys;
     double time = 0.0;
     int32_t allowDrag = 1;
+    std::vector<std::string> hovers;  // "<null>" for none
 };
 
 // A window that keeps what reached it.

@@ -12,6 +12,14 @@
 //     ObjectTreeNode* placed = lab.Place(candle, {1, 0, 0});
 //     lab.Run(100);
 //
+// Or, from the catalogue of element templates (catalogue.h), which every simulation issue
+// builds its labs from:
+//
+//     Lab lab(CatalogueOptions());
+//     ObjectTreeNode* ball = lab.PlaceTemplate("tmo_ball_tennis", {0, 1, 0});
+//     lab.InitPlaced();
+//     lab.game->BuildPhysics();
+//
 // Every Lab seeds the engine's random generator, so two labs built the same run the same.
 #include <gtest/gtest.h>
 
@@ -35,6 +43,7 @@
 #include "game/simulation/zor_level.h"
 #include "tests/engine/core/temp_folder.h"
 #include "tests/engine/render/render_test_device.h"
+#include "tests/game/simulation/catalogue.h"
 #include "tests/game/simulation/recording_host.h"
 #include "tools/model_writer.h"
 
@@ -217,7 +226,16 @@ struct LabOptions {
     std::set<std::string> withoutTextures;
     std::set<std::string> withoutShaders;
     std::set<std::string> withoutNodes;  // of SkeletonNames
+    // The templates of the catalogue (catalogue.h) instead of the code-made plug and dummies.
+    bool catalogue = false;
 };
+
+// The options of a lab built from the catalogue.
+inline LabOptions CatalogueOptions() {
+    LabOptions options;
+    options.catalogue = true;
+    return options;
+}
 
 class Lab {
 public:
@@ -356,6 +374,14 @@ public:
     }
 
     ObjectTreeNode* Node(const char* name) const { return Live().Find(name); }
+    // The template of that name (of the catalogue, in a catalogue lab); null when none.
+    ObjectTreeNode* Template(const char* name) const { return Templates().Find(name); }
+    // A clone of the named template placed as Place does; null (a failed test) when none.
+    ObjectTreeNode* PlaceTemplate(const char* name, D3DXVECTOR3 position) {
+        const ObjectTreeNode* templateNode = Template(name);
+        EXPECT_NE(templateNode, nullptr) << name;
+        return templateNode != nullptr ? Place(templateNode, position) : nullptr;
+    }
     // The first tag of the node's subtree whose name contains the text.
     static Tag* TagOf(const ObjectTreeNode* node, const char* text) {
         return node != nullptr ? node->FindTag(text) : nullptr;
@@ -562,12 +588,17 @@ private:
         }
     }
 
-    // The bar board object, the plug template and the four connection dummies.
+    // The bar board object, the plug template and the four connection dummies (or the
+    // catalogue, which has them).
     void BuildTemplates() {
         ObjectTree* templates = &Templates();
         if (options_.withoutNodes.count("to_level_bar_board") == 0) {
             ObjectTreeNode* holder = AddNode(templates, nullptr, "mo_level_bar_board");
             AddObject(holder, ObjectSpec().Named("to_level_bar_board").Billboard(0.4f, 0.4f));
+        }
+        if (options_.catalogue) {
+            LoadCatalogue(dir, &gfx, world.get());
+            return;
         }
         if (options_.withoutNodes.count("tmo_power_plug") == 0) {
             BuildNode(templates, nullptr,

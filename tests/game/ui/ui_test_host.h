@@ -24,6 +24,7 @@
 #include "game/ui/ui_host.h"
 #include "tests/engine/core/temp_folder.h"
 #include "tests/engine/render/render_test_device.h"
+#include "tests/game/ui/ui_game_side.h"
 #include "tools/font_builder.h"
 
 // One skin texture: its key, the handler it belongs to, its colour (0xAARRGGBB) and the size the
@@ -214,7 +215,7 @@ private:
 // buttons, keys and running time, the two graphics handlers loaded from the kit's skin files,
 // the menu font entries and a string table built from text. Every public member may be changed
 // (or nulled) by a test.
-class UiTestHost : public UiHost {
+class UiTestHost : public UiGameSideHost {
 public:
     static constexpr float kDesignWidth = 1024.0f;
     static constexpr float kDesignHeight = 768.0f;

@@ -1,0 +1,255 @@
+// The user interface's services as the game's start-up, frame loop and game actions use them:
+// the desktop set up once, dialogs from layouts, questions answered by notification, the ticker
+// and the tooltip fed every frame, and the game reading keys only while the desktop has the
+// focus.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/gui/mirn_list_box.h"
+#include "game/ui/dlg_input_box.h"
+#include "game/ui/dlg_message_box.h"
+#include "game/ui/edit_skin_wood.h"
+#include "game/ui/hint_tooltip.h"
+#include "game/ui/message_list.h"
+#include "game/ui/wnd_desktop.h"
+#include "platform/input/dik.h"
+#include "tests/game/ui/ui_desktop_kit.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+// The experiment dialog's layout: Load (1), the list (3) and a control of a class the game does
+// not have, which the loader skips.
+UiLayout ChooseLevelLayout() {
+    UiLayout layout{100, 100, 400, 300, "ChooseLevel"};
+    layout.controls = {
+        {"CBtnMessageBox", 1, 40, 240, 120, 32, "Load"},
+        {"CMirnListBox", 3, 40, 40, 300, 64, "mo_experiment_list"},
+        {"CNoSuchControl", 4, 40, 120, 60, 20, "lost"},
+    };
+    return layout;
+}
+
+class UiServicesTest : public UiKitTest {
+protected:
+    void SetUp() override {
+        UiKitTest::SetUp();
+        host_.AddStrings("mo_experiment_list\r\n{\r\nThe experiments of your laboratory\r\n}\r\n");
+        // The start-up: the dialog from its layout, the desktop the focus window.
+        CDlgSkinWood& choose = Choose();
+        ASSERT_EQ(
+            choose.LoadLayout(WriteUiLayout(dir_, "chooselevel.vsc", ChooseLevelLayout()).c_str()),
+            S_OK);
+        root_.Root().SetScale(host_.sx, host_.sy);
+        desk_.TakeFocus();
+        list_ = dynamic_cast<CMirnListBox*>(choose.GetChildById(3));
+        ASSERT_NE(list_, nullptr);
+    }
+
+    CDlgSkinWood& Choose() { return desk_.dialogs[3]; }  // id 5
+
+    // One frame of the game: input events were dispatched; the GUI updates, the ticker ages,
+    // the tooltip follows the hover key, then the GUI and the on-screen display draw.
+    void GameFrame(double dt) {
+        ASSERT_EQ(root_.Frame(dt), S_OK);
+        clock_ += dt;
+        ticker_.Expire();
+        const std::string key =
+            host_.hovers.empty() || host_.hovers.back() == UiGameSideHost::kNoHover
+                ? std::string()
+                : host_.hovers.back();
+        hintShown_ = hint_.Update(key.c_str(), !host_.buttons.empty(), &clock_);
+        host_.Journal().Clear();
+        root_.Root().Render(&host_);
+        float scale[4];
+        host_.GetGuiScale(scale);
+        ticker_.Draw(0, 16, 16, scale);
+        if (desk_.desktop.IsFocused()) {
+            hint_.Draw(host_.mouseX, host_.mouseY, "", scale, host_.device, host_.menuFont,
+                       host_.menuFontTexture, 0.4f, 0.4f);
+        }
+        ops_ = ReadUiOps(host_.Journal(), host_);
+    }
+    // The glyph count of the texts drawn white at that scale (the ticker's and the tooltip's).
+    size_t WhiteTexts() const {
+        size_t n = 0;
+        for (const UiOp& op : OpsOf(ops_, UiOp::kText)) {
+            n += op.colour == kUiWhite ? 1 : 0;
+        }
+        return n;
+    }
+    void ClickCentre(const CMirnWnd& window) {
+        const GuiRect& r = window.GetScreenRect();
+        root_.Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+
+    UiTestDesktop desk_{root_};
+    CMirnListBox* list_ = nullptr;
+    double clock_ = 0.0;
+    MessageListView ticker_{host_.device, host_.menuFont, host_.menuFontTexture, 10, 5.0f, &clock_};
+    HintTooltip hint_{host_.strings};
+    bool hintShown_ = false;
+    std::vector<UiOp> ops_;
+    CMirnString name_;
+};
+
+TEST_F(UiServicesTest, ClassesAreMadeByNameAndTheDesktopIsSetUp) {
+    for (CMirnClass* record : {CWndDesktop::GetThisClass(), CDlgMessageBox::GetThisClass(),
+                               CDlgInputBox::GetThisClass()}) {
+        SCOPED_TRACE(record->GetName());
+        EXPECT_EQ(CMirnClass::FindClass(record->GetName()), record);
+        std::unique_ptr<CMirnObject> made(record->CreateObject());
+        ASSERT_NE(made, nullptr);
+        EXPECT_TRUE(made->IsKindOf(CMirnWnd::GetThisClass()));
+    }
+    std::unique_ptr<CMirnObject> desktop(CWndDesktop::CreateInstance());
+    EXPECT_EQ(desktop->GetClass(), CWndDesktop::GetThisClass());
+
+    EXPECT_EQ(root_.Root().GetChildById(0), &desk_.desktop);
+    EXPECT_EQ(desk_.desktop.GetName(), "Desktop");
+    EXPECT_EQ(desk_.desktop.GetId(), 0);
+    EXPECT_EQ(desk_.desktop.GetLastChildId(), 10);
+    EXPECT_EQ(desk_.desktop.GetChildById(5), &Choose());
+    EXPECT_EQ(desk_.desktop.GetChildById(4), nullptr);
+    EXPECT_TRUE(desk_.desktop.IsFocused());
+    // The layout's controls, the unknown one skipped.
+    EXPECT_EQ(Choose().GetChildCount(), 2u);
+    EXPECT_EQ(Choose().GetChildById(4), nullptr);
+    EXPECT_EQ(Choose().GetLayoutRect(), (GuiRect{100, 100, 500, 400}));
+    // A new GUI scale reaches every screen rectangle.
+    host_.sx = 1.25f;
+    host_.sy = 0.625f;
+    root_.Root().SetScale(host_.sx, host_.sy);
+    EXPECT_EQ(list_->GetScreenRect(), (GuiRect{175, 87, 550, 127}));
+}
+
+TEST_F(UiServicesTest, TheDeleteQuestionIsAnsweredThroughTheDesktop) {
+    // The experiment choice lists the laboratory and opens.
+    int records[3] = {};
+    list_->ResetContent();
+    list_->AddItem("1. Lever", reinterpret_cast<uintptr_t>(&records[0]));
+    list_->AddItem("2. Seesaw", reinterpret_cast<uintptr_t>(&records[1]));
+    list_->AddItem("3. Pulley", reinterpret_cast<uintptr_t>(&records[2]));
+    list_->AddItem("4. Ramp", 0);
+    list_->AddItem("5. Wheel", 0);
+    Choose().Show();
+    Choose().FocusFirstChild();
+    EXPECT_FALSE(desk_.desktop.IsFocused());  // the game reads no keys now
+    EXPECT_EQ(list_->Scroll(1), 1);
+    EXPECT_EQ(list_->GetTopIndex(), 1u);
+    list_->SetCurSel(list_->FindItemByData(reinterpret_cast<uintptr_t>(&records[1])));
+    ASSERT_NE(list_->GetCurSel(), nullptr);
+    EXPECT_EQ(list_->GetItemData(list_->GetCurSel()), reinterpret_cast<uintptr_t>(&records[1]));
+
+    // Delete: the game asks, keeps the box's id, and carries on when the answer arrives.
+    host_.nMode = 1;
+    const int32_t question =
+        host_.MessageBox("Delete experiment 'Seesaw'?", "Delete", &desk_.desktop,
+                         kUiAnswerYes | kUiAnswerNo | kUiAnswerCancel);
+    EXPECT_EQ(question, 11);
+    desk_.desktop.SetPendingQuestion(question);
+    GameFrame(0.02);
+    EXPECT_TRUE(desk_.BoxOf<CDlgMessageBox>(question)->GetChildById(kUiAnswerYes)->IsFocused());
+    root_.Key(DIK_RETURN);
+    EXPECT_EQ(host_.calls, (Calls{"OnQuestionResult(yes)"}));
+    EXPECT_EQ(desk_.desktop.GetChildById(question), nullptr);
+    EXPECT_EQ(CMirnWnd::GetModalDepth(), 0);
+    // The focus went back to the dialog; leaving it hides it and the desktop takes the keys.
+    EXPECT_TRUE(Choose().GetChildById(1)->IsFocused());
+    Choose().Hide();
+    CMirnWnd::SetFocus(&desk_.desktop);
+    GameFrame(0.02);
+}
+
+TEST_F(UiServicesTest, RenameThroughTheInputBoxAndTheTicker) {
+    int record = 0;
+    list_->ResetContent();
+    const PtrListPos item = list_->AddItem("1. Lever", reinterpret_cast<uintptr_t>(&record));
+    Choose().Show();
+    list_->SetCurSel(item);
+    // The rename button: the game remembers the item and asks for the name.
+    host_.m_nInputKind = 2;
+    host_.m_pRenameItem = list_->GetCurSel();
+    const int32_t id = host_.InputBox("rename", "New name?", &name_, 24, &desk_.desktop,
+                                      kUiAnswerYes | kUiAnswerCancel, "Lever",
+                                      CEditString::AllowedChars().GetText());
+    EXPECT_EQ(id, 11);
+    desk_.desktop.SetOpenInputBox(id);
+    CDlgInputBox* box = desk_.BoxOf<CDlgInputBox>(id);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(name_, "Lever");
+    const GuiRect& field = box->GetEdit()->GetScreenRect();
+    root_.MoveTo(field.left + 5, field.top + 5);
+    root_.Key(DIK_S, "s");
+    EXPECT_EQ(name_, "Levers");
+    // A taken name: the game tells the ticker (once), the box stays for another try.
+    host_.renameTaken = true;
+    root_.Key(DIK_RETURN);
+    for (int i = 0; i < 2; ++i) {
+        ticker_.Add("Experiment 'Levers' already exists", true);
+    }
+    EXPECT_EQ(ticker_.GetCount(), 1u);
+    ASSERT_NE(desk_.BoxOf<CDlgInputBox>(id), nullptr);
+    GameFrame(0.02);
+    EXPECT_EQ(WhiteTexts(), 1u);  // the ticker's line; no tooltip while the box is open
+    // Free now: the game renames the item and says so.
+    host_.renameTaken = false;
+    root_.Key(DIK_RETURN);
+    EXPECT_EQ(host_.calls, (Calls{"AcceptRename(Levers)", "AcceptRename(Levers)"}));
+    EXPECT_EQ(host_.renamedItem, item);
+    CMirnListBox::GetItem(host_.renamedItem)->text = "1. Levers";
+    ticker_.Add("Laboratory saved", true);
+    EXPECT_EQ(desk_.desktop.notes.back(), std::make_pair(id, GuiAnswerCode(10)));
+    EXPECT_EQ(list_->GetItemText(item), "1. Levers");
+    // The notices leave one a frame once they are 5 seconds old.
+    GameFrame(5.0);
+    EXPECT_EQ(ticker_.GetCount(), 1u);
+    GameFrame(0.02);
+    EXPECT_EQ(ticker_.GetCount(), 0u);
+}
+
+TEST_F(UiServicesTest, TheTooltipFollowsTheHoverAndHidesUnderABox) {
+    Choose().Show();
+    CMirnWnd::SetFocus(&desk_.desktop);
+    const GuiRect& r = list_->GetScreenRect();
+    root_.MoveTo(r.left + 10, r.top + 10);  // the focus stays with the desktop: a list takes none
+    ASSERT_EQ(host_.hovers.back(), "mo_experiment_list");
+    for (int i = 0; i < 60; ++i) {
+        GameFrame(0.02);
+    }
+    EXPECT_TRUE(hintShown_);
+    EXPECT_STREQ(hint_.GetText(), "The experiments of your laboratory");
+    EXPECT_GT(WhiteTexts(), 0u);
+    // A box: nothing is pointed at, so the text goes.
+    const int32_t box = host_.MessageBox("Sure?", "Question", &desk_.desktop, kUiAnswerOk);
+    root_.MoveTo(r.left + 11, r.top + 11);
+    GameFrame(0.02);
+    EXPECT_FALSE(hintShown_);
+    EXPECT_EQ(WhiteTexts(), 0u);
+    ClickCentre(*desk_.desktop.GetChildById(box)->GetChildById(kUiAnswerOk));
+    EXPECT_EQ(desk_.desktop.notes.back(), std::make_pair(box, GuiAnswerCode(kUiAnswerOk)));
+}
+
+TEST_F(UiServicesTest, DialogsAreDraggedOnlyWhenTheGameAllowsIt) {
+    Choose().Show();
+    for (int32_t allow : {0, 1}) {
+        SCOPED_TRACE(allow);
+        host_.allowDrag = allow;
+        host_.dragAsks = 0;
+        const GuiRect before = Choose().GetLayoutRect();
+        root_.Press(110, 380);  // the frame, clear of the controls
+        root_.MoveTo(140, 390);
+        root_.Release();
+        EXPECT_GT(host_.dragAsks, 0);
+        const GuiRect after = Choose().GetLayoutRect();
+        EXPECT_EQ(after.left - before.left, allow != 0 ? 30 : 0);
+        EXPECT_EQ(after.top - before.top, allow != 0 ? 10 : 0);
+    }
+}
+
+}  // namespace
