@@ -114,9 +114,9 @@ bool WriteVectorLine(GrowingText& text, const char* format, const char* keyword,
 }
 
 // An object's block, written by the object into a text of its own (a few lines) and added.
-bool AppendObject(GrowingText& text, const Object3D& object, uint32_t depth) {
+bool AppendObject(GrowingText& text, const Object3D& object, uint32_t depth, bool allFields) {
     char* block = nullptr;
-    const bool ok = object.Write(block, depth) && text.Append(block);
+    const bool ok = object.Write(block, depth, allFields) && text.Append(block);
     std::free(block);
     return ok;
 }
@@ -677,16 +677,18 @@ void M3DOMScripter::SetModel(Object3D* object, const char* name) const {
     object->BuildTags(manager->GetTagCategories());
 }
 
-bool M3DOMScripter::WriteMOs(const ObjectTreeNode* node, char*& text, uint32_t depth) {
+bool M3DOMScripter::WriteMOs(const ObjectTreeNode* node, char*& text, uint32_t depth,
+                             bool allFields) {
     // One growing text for the whole subtree keeps the writing linear in its size.
     GrowingText out(text);
     text = nullptr;
-    const bool ok = WriteNode(node, out, depth);
+    const bool ok = WriteNode(node, out, depth, allFields);
     text = out.Release();
     return ok;
 }
 
-bool M3DOMScripter::WriteNode(const ObjectTreeNode* node, GrowingText& text, uint32_t depth) {
+bool M3DOMScripter::WriteNode(const ObjectTreeNode* node, GrowingText& text, uint32_t depth,
+                              bool allFields) {
     if (node == nullptr || depth >= kMaxScriptDepth) {
         return false;
     }
@@ -694,21 +696,21 @@ bool M3DOMScripter::WriteNode(const ObjectTreeNode* node, GrowingText& text, uin
     bool ok = text.AppendLine(node->GetName(), depth) && text.AppendLine("{", depth);
     if (ok && node->usesPosRel != 0) {
         ok = WriteVectorLine(text, "%s %s", "POSREL", node->posRel, inner);
-    } else if (ok && !IsZeroVector(node->pos)) {
+    } else if (ok && (allFields || !IsZeroVector(node->pos))) {
         ok = WriteVectorLine(text, "%s %s", "POS", node->pos, inner);
     }
     if (ok && node->usesRotRel != 0) {
         ok = WriteVectorLine(text, "%s xyz %s", "ROTREL", node->rotRel, inner);
-    } else if (ok && !IsZeroVector(node->rot)) {
+    } else if (ok && (allFields || !IsZeroVector(node->rot))) {
         ok = WriteVectorLine(text, "%s xyz %s", "ROT", node->rot, inner);
     }
-    if (ok && !IsUnitVector(node->scal)) {
+    if (ok && (allFields || !IsUnitVector(node->scal))) {
         ok = WriteVectorLine(text, "%s %s", "SCAL", node->scal, inner);
     }
-    if (ok && node->bks != 0) {
+    if (ok && (allFields || node->bks != 0)) {
         ok = AppendIntLine(text, "BKS", node->bks, inner);
     }
-    if (ok && node->valF != 0.0f) {
+    if (ok && (allFields || node->valF != 0.0f)) {
         ok = AppendFloatLine(text, "VALF", node->valF, inner);
     }
     const struct {
@@ -724,15 +726,15 @@ bool M3DOMScripter::WriteNode(const ObjectTreeNode* node, GrowingText& text, uin
                 {"UNLOCKED", node->unlocked, 0},
                 {"VALB", node->valB, 0}};
     for (const auto& line : ints) {
-        if (ok && line.value != line.omitted) {
+        if (ok && (allFields || line.value != line.omitted)) {
             ok = AppendIntLine(text, line.keyword, line.value, inner);
         }
     }
     for (PtrListPos pos = node->GetObjects()->GetHeadPosition(); ok && pos != nullptr;) {
-        ok = AppendObject(text, *node->GetObjects()->GetNextAs<Object3D>(pos), depth);
+        ok = AppendObject(text, *node->GetObjects()->GetNextAs<Object3D>(pos), depth, allFields);
     }
     for (PtrListPos pos = node->GetChildren()->GetHeadPosition(); ok && pos != nullptr;) {
-        ok = WriteNode(node->GetChildren()->GetNextAs<ObjectTreeNode>(pos), text, inner);
+        ok = WriteNode(node->GetChildren()->GetNextAs<ObjectTreeNode>(pos), text, inner, allFields);
     }
     return ok && text.AppendLine("}", depth);
 }

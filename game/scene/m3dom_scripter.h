@@ -61,8 +61,12 @@ public:
 
     // Appends the node's block and its whole subtree, indented by depth tabs. False when memory
     // runs out or the subtree nests blocks deeper than kMaxScriptDepth (counting depth), which
-    // could not be read back (text then holds what was written so far).
-    static bool WriteMOs(const ObjectTreeNode* node, char*& text, uint32_t depth);
+    // could not be read back (text then holds what was written so far). The ordinary text leaves
+    // out every field at its default; allFields writes them all, for text that is read back in
+    // modify mode over clones of templates, where an omitted field would take the template's
+    // value (the experiment record).
+    static bool WriteMOs(const ObjectTreeNode* node, char*& text, uint32_t depth,
+                         bool allFields = false);
 
     uint32_t GetCallCount() const { return m_nCalls; }
     bool InTemplates() const { return m_bTemplates != 0; }
@@ -82,7 +86,8 @@ private:
     uint32_t LineOf(const char* at) const;
 
     // WriteMOs's work, into one growing text.
-    static bool WriteNode(const ObjectTreeNode* node, GrowingText& text, uint32_t depth);
+    static bool WriteNode(const ObjectTreeNode* node, GrowingText& text, uint32_t depth,
+                          bool allFields);
     bool ReadItems(ObjectTreeNode* current, const char* begin, const char* end, int32_t create);
     ObjectTreeNode* FindOrMakeNode(ObjectTreeNode* current, const char* name, int32_t create,
                                    int32_t blockIndex);

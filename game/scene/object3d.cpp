@@ -289,18 +289,18 @@ int32_t Object3D::HitTestModel(const ClipPlaneSet* volume) const {
     return model_->IsVisible(&world_, volume) != 0 ? 1 : 0;
 }
 
-bool Object3D::Write(char*& text, uint32_t depth) const {
+bool Object3D::Write(char*& text, uint32_t depth, bool allFields) const {
     char line[kObjectNameSize + 8];
     std::snprintf(line, sizeof(line), "3DO %s", name_);
     bool ok = ScriptReader::AppendLine(text, line, depth + 1) &&
               ScriptReader::AppendLine(text, "{", depth + 1);
-    if (ok && !IsZeroVector(posRel)) {
+    if (ok && (allFields || !IsZeroVector(posRel))) {
         ok = ScriptReader::AppendVectorLine(text, "%s %s", "POSREL", posRel, depth + 2);
     }
-    if (ok && !IsZeroVector(rot)) {
+    if (ok && (allFields || !IsZeroVector(rot))) {
         ok = ScriptReader::AppendVectorLine(text, "%s xyz %s", "ROT", rot, depth + 2);
     }
-    if (ok && !IsUnitVector(scal)) {
+    if (ok && (allFields || !IsUnitVector(scal))) {
         ok = ScriptReader::AppendVectorLine(text, "%s %s", "SCAL", scal, depth + 2);
     }
     if (ok && id != -1) {

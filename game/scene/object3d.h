@@ -175,8 +175,9 @@ public:
     int32_t Render(double time);
 
     // Appends the object's block of an object script ("3DO name" with POSREL, ROT, SCAL and ID
-    // when they differ from their defaults). False when memory runs out.
-    bool Write(char*& text, uint32_t depth) const;
+    // when they differ from their defaults, or always with allFields; ID only when set). False
+    // when memory runs out.
+    bool Write(char*& text, uint32_t depth, bool allFields = false) const;
 
     Mirn3D* GetDevice() const { return device_; }
     ObjectTreeNode* GetOwner() const { return owner_; }

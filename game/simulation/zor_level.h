@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/core/lab_archive.h"
 #include "engine/core/mirn_string.h"
@@ -186,6 +187,47 @@ public:
     // Told of every hot point before it acts (tests watch the fuzes through it); may be empty.
     std::function<void(ObjectTreeNode*, const D3DXVECTOR3&, float)> m_HeatPointWatcher;
 
+    // The experiment record (zor_level_record.cpp: writing, links and plugs;
+    // zor_level_restore.cpp: Restore and the operations on it). A record's data is, little-endian:
+    //   u32 S, the LZW stream of the scene text of "level" with its terminating zero;
+    //   u32 K, K / 20 link records (i32 object A, i32 tag of A, i32 object B, i32 tag of B,
+    //          f32 unlocked flag of B's connection, 0.0 without one);
+    //   u32 T, the task text with its terminating zero;
+    //   i32 the time value (seconds);
+    // 16 + S + K + T bytes in all. The scene text names every field of every node (the
+    // all-fields form of the object-script writer), since it is read back in modify mode.
+    // Writes the experiment into the record; the size of its data, 0 on failure (the record's
+    // earlier data then stays as it was).
+    uint32_t Save(ExperimentRecord* record);
+    // Rebuilds the experiment from the record; non-zero on success. A record whose lengths,
+    // stream or scene text are damaged is refused (0, logged) before anything changes; bad link
+    // records and plugs inside a good one are skipped. A text without the three groups leaves
+    // them made empty under "mo_game" (0). A run in progress is ended first.
+    int32_t Restore(ExperimentRecord* record);
+    // Restore with the sounds stopped and the record made the laboratory's current one; on
+    // success the level takes the record's name, the ticker says "'name' loaded", bChanged is
+    // cleared and the level start time becomes the game time.
+    int32_t LoadCurrent(ExperimentRecord* record);
+    // Saves the experiment (as prepared, in play mode) into the laboratory's current record
+    // (one named after the level is made when there is none) and the laboratory through the
+    // host, each reported on the ticker; bChanged and new are cleared only when both succeed.
+    void SaveToLab();
+    // An empty experiment named by "new_experiment", not in the laboratory yet.
+    void NewExperiment();
+    // Removes and deletes the bar entry's board (its last object, "to_level_bar_board").
+    void DetachBarBoard(ObjectTreeNode* entry);
+    // Puts every "tmo_power_plug" below the node (depth first) into the power tag of
+    // "level_elements" its VALF counts to; a VALF that names no free power tag is skipped.
+    void RelinkPlugs(ObjectTreeNode* node);
+    // Numbers, from counter up, the objects of the subtree (own objects first, then children)
+    // that have a linked tag; counter ends past the last number given.
+    static void NumberLinkedObjects(ObjectTreeNode* node, int32_t* counter);
+    // The link block of the numbered objects into out (replaced); its length in bytes.
+    uint32_t WriteLinks(std::vector<uint8_t>* out) const;
+    // Links tag A to tag B for every good record of the block (both sides must come, and name
+    // tags of one category); B's link value from the record. The number of links made.
+    int32_t ReadLinks(const uint8_t* buffer, uint32_t length);
+
     // Deletion and disconnection (element_deletion.cpp). Every link taken apart lowers the link
     // count by 2; a power link also deletes the plug nodes of both ends.
     // Takes the connection apart when its from-tag has a partner; the counts say its kind (all
@@ -243,6 +285,38 @@ private:
     // A flag element's cloth at its "Flag" tag, settled by 200 steps of 0.01 s.
     void InitFlag(ObjectTreeNode* element);
     void ResetConnectionLinkValues();
+
+    // Record steps (zor_level_record.cpp, zor_level_restore.cpp).
+    // The power tags of "level_elements" in subtree order: the plugs' VALF counts over them.
+    std::vector<Tag*> PowerTags() const;
+    // Every plug that sits in a power tag gets that tag's index as its VALF.
+    void NumberPlugs();
+    // Every element's CONNECTED_TO becomes its linked MO's index in "level_elements" (-1 none).
+    void NumberLinkedMOs();
+    void RelinkPlugsBelow(ObjectTreeNode* node, const std::vector<Tag*>& tags);
+    // A run in progress ends: every body out of the physics world, running 0.
+    void EndRun();
+    // The old level group out of "mo_game" and deleted; the group pointers null.
+    void DeleteLevelGroup();
+    // The scene text read below "mo_game" in modify mode; false when the reader failed.
+    bool ReadScene(const char* text, uint32_t length);
+    // Deletes what the text made of the groups and makes the three anew, empty, and binds them.
+    void MakeMissingGroups();
+    // "level" in "mo_game", the machine and the bar in "level".
+    bool GroupsInPlace() const;
+    // After the scene: the bar arranged, links, connections, plugs, initial state, targets and
+    // fuses, task, time and part counts.
+    void RebuildFromScene(const uint8_t* links, uint32_t linkLength, const char* task,
+                          uint32_t taskLength, int32_t timeValue);
+    void RestoreLinkedMOs();
+    void MakeFuses();
+    // The string table's text of the key (the key itself when it has none).
+    const char* Text(const char* key) const;
+    // The ticker line "'name' text of key".
+    void Report(const char* name, const char* key) const;
+    void AddTickerText(const char* key) const;
+    // One error line in the live tree's log.
+    void LogRecord(const char* format, ...) const __attribute__((format(printf, 2, 3)));
 
     // Bar steps (zor_level_bar.cpp), in the order ArrangeBar runs them.
     void FuzesToDummies();

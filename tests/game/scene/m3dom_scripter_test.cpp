@@ -674,3 +674,47 @@ TEST(SceneWorldTest, TreesShareTheCategoriesAndEffectsAndClonesComeWithoutParent
 }
 
 }  // namespace
+
+namespace {
+
+// The all-fields form writes what the ordinary text leaves out, so that a modify-mode reading
+// over a clone of a template gives back the node's own values rather than the template's.
+TEST_F(ScripterTest, AllFieldsNamesEveryDefaultAndReadsBackOverADifferentNode) {
+    Read(nullptr, "plain { 3DO plain_object { } }");
+    ObjectTreeNode* plain = Live().Find("plain");
+    ASSERT_NE(plain, nullptr);
+    char* text = nullptr;
+    ASSERT_TRUE(M3DOMScripter::WriteMOs(plain, text, 0, true));
+    const std::string all = text;
+    std::free(text);
+    for (const char* keyword :
+         {"POS ", "ROT xyz", "SCAL", "BKS 0", "VALF", "VALN 0", "GOAL 0", "COUNT 1", "TAGSNAP 0",
+          "CONNECTED_TO -1", "FIXED 0", "UNLOCKED 0", "VALB 0", "POSREL"}) {
+        EXPECT_NE(all.find(keyword), std::string::npos) << keyword;
+    }
+    text = nullptr;
+    ASSERT_TRUE(M3DOMScripter::WriteMOs(plain, text, 0));
+    EXPECT_EQ(std::string(text).find("COUNT"), std::string::npos);
+    std::free(text);
+
+    // Read in modify mode over a node whose fields all differ, it gives the defaults back.
+    ObjectTreeNode* group = Group("group");
+    Read(group,
+         "other { POS 1 2 3 BKS 5 VALF 2.5 COUNT 3 UNLOCKED 1 3DO plain_object "
+         "{ POSREL 1 1 1 SCAL 2 2 2 } }");
+    ObjectTreeNode* other = Live().Find("other");
+    ASSERT_NE(other, nullptr);
+    std::string renamed = all;
+    renamed.replace(0, 5, "other");
+    Read(group, renamed, 0);
+    EXPECT_EQ(group->GetChildCount(), 1u);
+    EXPECT_EQ(other->pos, D3DXVECTOR3(0, 0, 0));
+    EXPECT_EQ(other->bks, 0);
+    EXPECT_EQ(other->valF, 0.0f);
+    EXPECT_EQ(other->count, 1);
+    EXPECT_EQ(other->unlocked, 0);
+    EXPECT_EQ(other->GetO(0)->posRel, D3DXVECTOR3(0, 0, 0));
+    EXPECT_EQ(other->GetO(0)->scal, D3DXVECTOR3(1, 1, 1));
+}
+
+}  // namespace
