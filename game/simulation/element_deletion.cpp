@@ -13,6 +13,7 @@
 #include "game/scene/tag_category.h"
 #include "game/simulation/connection_manager.h"
 #include "game/simulation/fuse.h"
+#include "game/simulation/level_nodes.h"
 #include "game/simulation/zor_game.h"
 #include "game/simulation/zor_level.h"
 
@@ -44,15 +45,6 @@ void ForEachNode(ObjectTreeNode* node, Fn&& fn) {
 }
 
 // The children of the group as they are now: deleting plugs may change the group's list.
-std::vector<ObjectTreeNode*> ChildrenOf(const ObjectTreeNode* group) {
-    std::vector<ObjectTreeNode*> children;
-    const PtrList* list = group->GetChildren();
-    for (PtrListPos pos = list->GetHeadPosition(); pos != nullptr;) {
-        children.push_back(list->GetNextAs<ObjectTreeNode>(pos));
-    }
-    return children;
-}
-
 bool StillChild(const ObjectTreeNode* group, const ObjectTreeNode* node) {
     return group->IndexOfChild(node) >= 0;
 }
@@ -135,7 +127,7 @@ ConnectionCounts CZORLevel::RemoveConnections(ObjectTreeNode* group) {
     if (group == nullptr) {
         return counts;
     }
-    for (ObjectTreeNode* element : ChildrenOf(group)) {
+    for (ObjectTreeNode* element : level_nodes::ChildrenOf(group)) {
         if (!StillChild(group, element)) {
             continue;
         }
@@ -161,7 +153,7 @@ void CZORLevel::DeleteElements(ObjectTreeNode* group) {
     if (group == nullptr) {
         return;
     }
-    for (ObjectTreeNode* element : ChildrenOf(group)) {
+    for (ObjectTreeNode* element : level_nodes::ChildrenOf(group)) {
         if (!StillChild(group, element)) {
             continue;
         }
@@ -173,7 +165,7 @@ void CZORLevel::DeleteElements(ObjectTreeNode* group) {
 }
 
 void CZORLevel::ClearTargetsOf(ObjectTreeNode* group, const ObjectTreeNode* element) {
-    for (ObjectTreeNode* e : ChildrenOf(group)) {
+    for (ObjectTreeNode* e : level_nodes::ChildrenOf(group)) {
         if (e->linkedMO == element) {
             e->linkedMO = nullptr;
             e->connectedTo = -1;
