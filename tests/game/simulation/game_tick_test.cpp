@@ -155,9 +155,8 @@ TEST(GameTick, TheCountersFollowTheModeAndTheLevel) {
 
 TEST(GameTick, TheCableBeingDrawnSwaysAndRefillsItsPath) {
     TickLab t;
-    ObjectTreeNode* battery = t.lab.Elements()->GetChild(1);
+    ObjectTreeNode* battery = t.lab.Place(t.lab.Template("tmo_power_battery"), {-2, 1, 0});
     Tag* power = battery->GetTagOfType(kTagTypePower, 0);
-    power->partner = nullptr;  // free again for the drawing
     Connection* drawn = t.lab.game->m_pConnections->Create(power, nullptr, nullptr);
     ASSERT_NE(drawn, nullptr);
     ASSERT_NE(drawn->cable, nullptr);
