@@ -20,6 +20,7 @@ const std::set<std::string> kGameClassesBuilt = {
     "CStaticText",      "CBtnMessageBox", "CBtnScroll",     "CDlgSkinWood", "CBtnChoose",
     "CBtnChooseScroll", "CEditSkinWood",  "CEditNumber",    "CEditString",  "CListBoxLevelChoose",
     "CSlider",          "CMemo",          "CDlgMessageBox", "CDlgInputBox", "CWndDesktop",
+    "CDlgFileOpen",
 };
 
 TEST(GameUiClasses, TableRowsBuiltSoFarAreRegisteredWithTheirBases) {
