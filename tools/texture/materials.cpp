@@ -229,7 +229,7 @@ void PaintStoneFinish(Canvas& c, Rgba base, Rgba second, uint32_t seed, bool sla
         if (slate) {
             const float warp = Fractal(x, y, 4, 3, seed) * 0.6f;
             const float layer = std::fmod((y + warp * 0.08f) * 24, 1.0f);
-            const float faces = Fractal(x * 0.5f, y * 3, 8, 3, seed + 2);
+            const float faces = Fractal(x, y * 3, 4, 3, seed + 2);
             Rgba colour = Mix(base, second, Clamp01(faces * 1.4f - 0.2f));
             colour =
                 Shade(colour, layer < 0.12f ? 0.7f : 0.95f + 0.1f * Fractal(x, y, 64, 2, seed));
