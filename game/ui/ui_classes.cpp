@@ -3,6 +3,7 @@
 #include "game/ui/btn_choose.h"
 #include "game/ui/btn_message_box.h"
 #include "game/ui/btn_scroll.h"
+#include "game/ui/dlg_choose_level.h"
 #include "game/ui/dlg_credits_menu.h"
 #include "game/ui/dlg_input_box.h"
 #include "game/ui/dlg_lab_choose.h"
@@ -37,6 +38,7 @@ void RegisterGameUiClasses() {
     CDlgMessageBox::GetThisClass();
     CDlgInputBox::GetThisClass();
     CWndDesktop::GetThisClass();
+    CDlgChooseLevel::GetThisClass();
     CDlgLabChoose::GetThisClass();
     CDlgStartLevel::GetThisClass();
     CDlgLevelDone::GetThisClass();
