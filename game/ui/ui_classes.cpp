@@ -5,6 +5,7 @@
 #include "game/ui/btn_scroll.h"
 #include "game/ui/dlg_choose_level.h"
 #include "game/ui/dlg_credits_menu.h"
+#include "game/ui/dlg_file_open.h"
 #include "game/ui/dlg_input_box.h"
 #include "game/ui/dlg_lab_choose.h"
 #include "game/ui/dlg_level_done.h"
@@ -45,4 +46,5 @@ void RegisterGameUiClasses() {
     CDlgLevelProperty::GetThisClass();
     CDlgMemoBox::GetThisClass();
     CDlgCreditsMenu::GetThisClass();
+    CDlgFileOpen::GetThisClass();
 }
