@@ -38,6 +38,14 @@ protected:
         EXPECT_TRUE(ColourWithin(host_.At(r.left + dx, r.bottom - 50), 0x6A4A2A, 8))
             << std::hex << host_.At(r.left + dx, r.bottom - 50);
     }
+    // The memo set-up of the game's start.
+    void SetUpMemo(CDlgMemoHolder& dialog) {
+        dialog.SetMemoFont(host_.menuFont);
+        dialog.SetMemoDevice(host_.device);
+        dialog.SetMemoLineHeight(20);
+        dialog.SetMemoTextScale(0.5f, 0.5f, 0.0f);
+        root_.Rescale();
+    }
     void FillList(CMirnListBox& list, const char* format, int count) {
         for (int i = 1; i <= count; ++i) {
             char text[64];
@@ -82,11 +90,7 @@ TEST_F(LevelDialogsGlTest, LevelDone) {
 TEST_F(LevelDialogsGlTest, LevelProperty) {
     CDlgLevelProperty dialog;
     Load(dialog, LevelPropertyLayout());
-    dialog.SetMemoFont(host_.menuFont);
-    dialog.SetMemoDevice(host_.device);
-    dialog.SetMemoLineHeight(20);
-    dialog.SetMemoTextScale(0.5f, 0.5f, 0.0f);
-    root_.Rescale();
+    SetUpMemo(dialog);
     dialog.SetMemoText("Bring the ball into the basket.\nUse the ramp and the seesaw.");
     dialog.SetNumberText(120);
     dialog.OpenDialog(3);
@@ -97,11 +101,7 @@ TEST_F(LevelDialogsGlTest, LevelProperty) {
 TEST_F(LevelDialogsGlTest, MemoBox) {
     CDlgMemoBox dialog;
     Load(dialog, MemoBoxLayout());
-    dialog.SetMemoFont(host_.menuFont);
-    dialog.SetMemoDevice(host_.device);
-    dialog.SetMemoLineHeight(20);
-    dialog.SetMemoTextScale(0.5f, 0.5f, 0.0f);
-    root_.Rescale();
+    SetUpMemo(dialog);
     dialog.SetMemoText(
         "Light the candle so that the balloon rises and lifts the weight off the "
         "switch.\nThen the lamp goes on.");
