@@ -16,6 +16,7 @@
 #include "game/ui/btn_choose.h"
 #include "game/ui/dlg_choose_level.h"
 #include "game/ui/dlg_credits_menu.h"
+#include "game/ui/dlg_file_open.h"
 #include "game/ui/dlg_input_box.h"
 #include "game/ui/dlg_lab_choose.h"
 #include "game/ui/dlg_level_done.h"
@@ -114,7 +115,7 @@ protected:
 
 TEST_F(UiServicesTest, ClassesAreMadeByNameAndTheDesktopIsSetUp) {
     for (CMirnClass* record : {CWndDesktop::GetThisClass(), CDlgMessageBox::GetThisClass(),
-                               CDlgInputBox::GetThisClass()}) {
+                               CDlgInputBox::GetThisClass(), CDlgFileOpen::GetThisClass()}) {
         SCOPED_TRACE(record->GetName());
         EXPECT_EQ(CMirnClass::FindClass(record->GetName()), record);
         std::unique_ptr<CMirnObject> made(record->CreateObject());
