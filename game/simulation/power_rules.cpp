@@ -176,9 +176,8 @@ void CZORLevel::EmitSparks(ObjectTreeNode* element) {
     }
 }
 
-void CZORLevel::BatteryRule(ObjectTreeNode* element) {
+void CZORLevel::RuleBattery(ObjectTreeNode* element, Tag* power) {
     // Only the first power tag of a battery feeds the network.
-    Tag* power = element->GetTagOfType(kTagTypePower, 0);
     if (power == nullptr) {
         return;
     }
@@ -186,8 +185,7 @@ void CZORLevel::BatteryRule(ObjectTreeNode* element) {
     FeedPower(element, power);
 }
 
-void CZORLevel::MotorRule(ObjectTreeNode* element) {
-    const Tag* power = element->GetTagOfType(kTagTypePower, 0);
+void CZORLevel::RuleMotor(ObjectTreeNode* element, Tag* power) {
     ObjectTreeNode* rotor = element->FindChild("tmo_power_motor_rotor", 0);
     if (power == nullptr || rotor == nullptr) {
         return;
@@ -221,8 +219,7 @@ void CZORLevel::MotorSound(ObjectTreeNode* element, float speed) {
     sound->SetFrequency(MotorFrequency(speed), slot);
 }
 
-void CZORLevel::BellRule(ObjectTreeNode* element) {
-    const Tag* power = element->GetTagOfType(kTagTypePower, 0);
+void CZORLevel::RuleBell(ObjectTreeNode* element, Tag* power) {
     ObjectTreeNode* clapper = element->FindChild("tmo_power_bell_clapper", 0);
     if (power == nullptr || clapper == nullptr) {
         return;
@@ -236,17 +233,10 @@ void CZORLevel::BellRule(ObjectTreeNode* element) {
     clapper->valF = mathf::fmodf(clapper->valF, kTwoPiF);
     clapper->rot.z = std::sin(clapper->valF) * kBellSwing;
 
-    GameSound* sound = m_pGame->m_pHost->FindSound("SOUND_FX_BELLRING");
-    int32_t& slot = element->stateWord;
-    if (ringing && slot == kNoSlot) {
-        slot = sound->Play(kNoSlot);
-    } else if (!ringing && slot != kNoSlot) {
-        sound->Stop(slot);
-        slot = kNoSlot;
-    }
+    LoopSound(element, "SOUND_FX_BELLRING", ringing);
 }
 
-void CZORLevel::SwitchLeverRule(ObjectTreeNode* element) {
+void CZORLevel::RuleSwitchLever(ObjectTreeNode* element, Tag* power) {
     ObjectTreeNode* lever = element->GetChild(0);
     if (lever == nullptr || lever->angularVelocity.x == 0.0f) {
         return;
@@ -259,18 +249,16 @@ void CZORLevel::SwitchLeverRule(ObjectTreeNode* element) {
     lever->rot.x = kLeverDown;
     lever->angularVelocity.x = 0.0f;
     GoalReached(element, kGoalOwn, 0);
-    const Tag* first = element->GetTagOfType(kTagTypePower, 0);
     const Tag* second = element->GetTagOfType(kTagTypePower, 1);
     const bool powered =
-        (first != nullptr && first->value != 0.0f) || (second != nullptr && second->value != 0.0f);
+        (power != nullptr && power->value != 0.0f) || (second != nullptr && second->value != 0.0f);
     const Object3D* body = element->GetO(0);
     if (powered && body != nullptr && body->scal.y == kLeverDown) {
         EmitSparks(element);
     }
 }
 
-void CZORLevel::LightningRule(ObjectTreeNode* element) {
-    const Tag* power = element->GetTagOfType(kTagTypePower, 0);
+void CZORLevel::RuleLightning(ObjectTreeNode* element, Tag* power) {
     if (power == nullptr || power->value <= kLightningPower) {
         return;
     }
@@ -282,14 +270,13 @@ void CZORLevel::LightningRule(ObjectTreeNode* element) {
     }
 }
 
-void CZORLevel::AmmeterRule(ObjectTreeNode* element) {
-    const Tag* first = element->GetTagOfType(kTagTypePower, 0);
+void CZORLevel::RuleAmperemeter(ObjectTreeNode* element, Tag* power) {
     const Tag* second = element->GetTagOfType(kTagTypePower, 1);
     ObjectTreeNode* needle = element->GetChild(0);
     if (needle == nullptr) {
         return;
     }
-    float v = first != nullptr ? first->value : 0.0f;
+    float v = power != nullptr ? power->value : 0.0f;
     if (second != nullptr) {
         v = std::max(v, second->value);
     }

@@ -5,7 +5,6 @@
 
 #include "game/scene/effect_list.h"
 #include "game/scene/physics_world.h"
-#include "game/simulation/level_nodes.h"
 #include "tests/game/simulation/lab_kit.h"
 
 namespace {
@@ -38,31 +37,7 @@ struct PowerLab {
         lab.Level().m_bRunning = 1;
     }
     // One rule pass over the machine.
-    void Pass() {
-        // Stand-in for the rule pass until it is merged.
-        CZORLevel& level = lab.Level();
-        std::vector<ObjectTreeNode*> elements = level_nodes::ChildrenOf(lab.Elements());
-        for (ObjectTreeNode* e : elements) {
-            e->ruleState = 0;
-        }
-        for (ObjectTreeNode* e : elements) {
-            if (level_nodes::Named(e, "tmo_power_battery")) {
-                level.BatteryRule(e);
-            } else if (level_nodes::Named(e, "tmo_power_switch")) {
-                level.SwitchLeverRule(e);
-            } else if (level_nodes::Named(e, "tmo_power_motor")) {
-                level.MotorRule(e);
-            } else if (level_nodes::Named(e, "tmo_power_bell")) {
-                level.BellRule(e);
-            }
-            if (level_nodes::Named(e, "tmo_power_lightning")) {
-                level.LightningRule(e);
-            }
-            if (level_nodes::Named(e, "tmo_power_amperemeter")) {
-                level.AmmeterRule(e);
-            }
-        }
-    }
+    void Pass() { lab.Level().ApplyRules(); }
     // One fixed step's clock and tree, then a pass.
     void StepAndPass() {
         lab.Step();
@@ -105,7 +80,7 @@ TEST(PowerRules, TwoBatteriesWiredTogetherPassNothingIntoEachOther) {
     p.Wire(b, 1, lamp, 0);
     p.Start();
     // a's walk alone does not enter b.
-    p.lab.Level().BatteryRule(a);
+    p.lab.Level().RuleBattery(a, a->GetTagOfType(kTagTypePower, 0));
     EXPECT_EQ(b->ruleState, 0);
     EXPECT_FLOAT_EQ(PowerLab::Power(b, 1), 0.0f);
     p.Pass();
@@ -193,7 +168,7 @@ TEST(PowerRules, AmmeterShowsTheLargerValueAndIsQuietAtOne) {
     meter->GetTagOfType(kTagTypePower, 0)->value = 1.0f;
     meter->GetTagOfType(kTagTypePower, 1)->value = 0.5f;
     needle->rotRel.z = 0.0f;
-    p.lab.Level().AmmeterRule(meter);
+    p.lab.Level().RuleAmperemeter(meter, meter->GetTagOfType(kTagTypePower, 0));
     // Target pi/4 - pi/20 for the value 1.
     EXPECT_NEAR(needle->rotRel.z, (kPi / 4 - kPi / 20) * 0.03f, 1e-6);
     EXPECT_EQ(meter->goalReached, 0);
@@ -240,7 +215,7 @@ TEST(PowerRules, BellRingsAboveOneWithItsClapperWithinAQuarterRadian) {
     power->value = 10.0f;
     float widest = 0.0f;
     for (int i = 0; i < 200; ++i) {
-        p.lab.Level().BellRule(bell);
+        p.lab.Level().RuleBell(bell, power);
         widest = std::max(widest, std::fabs(clapper->rot.z));
     }
     EXPECT_LE(widest, 0.25f);
@@ -252,7 +227,7 @@ TEST(PowerRules, BellRingsAboveOneWithItsClapperWithinAQuarterRadian) {
     EXPECT_EQ(ring->playing.count(bell->stateWord), 1u);
     // At 1.0 it falls silent and gives its slot up.
     power->value = 1.0f;
-    p.lab.Level().BellRule(bell);
+    p.lab.Level().RuleBell(bell, power);
     EXPECT_TRUE(ring->playing.empty());
     EXPECT_EQ(bell->stateWord, -1);
 }
@@ -293,7 +268,7 @@ TEST(PowerRules, StruckLeverOfAnUpsideDownSwitchWithPowerSparks) {
     power->GetTagOfType(kTagTypePower, 1)->value = 10.0f;
     lever->rot.x = -1.0f;
     lever->angularVelocity.x = -10.0f;
-    p.lab.Level().SwitchLeverRule(power);
+    p.lab.Level().RuleSwitchLever(power, power->GetTagOfType(kTagTypePower, 0));
     EXPECT_EQ(lever->angularVelocity.x, 0.0f);
     for (const char* name : {"Spark01", "Spark02"}) {
         const EffectEntry* effect =
@@ -329,7 +304,7 @@ TEST(PowerRules, MotorHumStopsAtOneKeepsItsSlotAndFollowsTheSpeed) {
     for (const HumCase& c : cases) {
         SCOPED_TRACE(c.power);
         power->value = c.power;
-        p.lab.Level().MotorRule(motor);
+        p.lab.Level().RuleMotor(motor, power);
         const RecordedSound* hum = p.Sound("SOUND_FX_MOTOR");
         ASSERT_NE(hum, nullptr);
         if (slot == -1) {
@@ -345,7 +320,7 @@ TEST(PowerRules, MotorHumStopsAtOneKeepsItsSlotAndFollowsTheSpeed) {
     EXPECT_EQ(hum->plays, (std::vector<int32_t>{slot, slot}));
     // At 33.3 itself the float product rounds to one side of the cap or the other.
     power->value = 33.3f;
-    p.lab.Level().MotorRule(motor);
+    p.lab.Level().RuleMotor(motor, power);
     EXPECT_GE(hum->frequencies.back().frequency, 99999u);
     EXPECT_LE(hum->frequencies.back().frequency, 100000u);
 }
