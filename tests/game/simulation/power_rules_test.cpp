@@ -252,7 +252,7 @@ TEST(PowerRules, StruckLeverFallsInTwentyStepsLosingItsBodyOnce) {
         EXPECT_EQ(lever->body, nullptr);
     }
     EXPECT_EQ(physics.GetObjects().GetCount(), bodies - 1);
-    EXPECT_NEAR(steps, 20, 1);
+    EXPECT_EQ(steps, 20);
     EXPECT_FLOAT_EQ(lever->rot.x, -1.0f);
     EXPECT_EQ(power->goalReached, 1);
     // Without power it does not spark.
@@ -339,6 +339,45 @@ TEST(PowerRules, CutCableCarriesZero) {
     p.lab.Level().PassPower(end, lamp->GetTagOfType(kTagTypePower, 0));
     EXPECT_FLOAT_EQ(end->value, 0.0f);
     EXPECT_FLOAT_EQ(PowerLab::Power(lamp), 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// Battery, motor, belt, generator, cable and lamp: the lamp is the experiment's goal.
+int StepsUntilTheLampIsReported(bool withBelt, int limit) {
+    PowerLab p;
+    ObjectTreeNode* battery = p.Place("tmo_power_battery", {0, 0, 0});
+    ObjectTreeNode* motor = p.Place("tmo_power_motor", {0.5f, 0, 0});
+    ObjectTreeNode* generator = p.Place("tmo_power_generator", {1, 0, 0});
+    ObjectTreeNode* lamp = p.Place("tmo_power_lamp", {1.5f, 0, 0});
+    for (ObjectTreeNode* e : {battery, motor, generator}) {
+        e->goal = 0;
+    }
+    p.Wire(battery, 0, motor, 0);
+    p.Wire(generator, 0, lamp, 0);
+    if (withBelt) {
+        p.lab.Link(motor->GetChild(0)->GetTagOfType(kTagTypeBelt, 0),
+                   generator->GetChild(0)->GetTagOfType(kTagTypeBelt, 0));
+    }
+    p.Start();
+    p.lab.Level().m_nGoalCount = p.lab.Level().CountGoals();
+    for (int step = 1; step <= limit; ++step) {
+        p.StepAndPass();
+        if (lamp->goalReached != 0) {
+            EXPECT_EQ(p.lab.Level().bCompleted, 1);
+            return step;
+        }
+    }
+    return -1;
+}
+
+TEST(PowerRules, MotorBeltAndGeneratorLightTheLampSoon) {
+    const int steps = StepsUntilTheLampIsReported(true, 10);
+    EXPECT_GE(steps, 1);
+    EXPECT_LE(steps, 10);
+    EXPECT_EQ(StepsUntilTheLampIsReported(false, 100), -1);
 }
 
 }  // namespace
