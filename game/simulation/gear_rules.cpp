@@ -20,6 +20,8 @@
 #include "game/simulation/zor_level.h"
 
 using level_nodes::Named;
+using level_nodes::NodeOfTag;
+using level_nodes::StepOf;
 
 namespace {
 
@@ -52,23 +54,14 @@ constexpr float kArmFalling = 1.0f;
 constexpr float kArmDone = 2.0f;
 constexpr uint8_t kRuleDone = 2;
 
-float StepOf(const ObjectTreeNode* node) {
-    const double* step = node->GetTree() != nullptr ? node->GetTree()->GetStepPointer() : nullptr;
-    return step != nullptr ? static_cast<float>(*step) : 0.0f;
-}
-
-ObjectTreeNode* NodeOf(const Tag* tag) {
-    return tag != nullptr && tag->owner != nullptr ? tag->owner->GetOwner() : nullptr;
-}
-
 }  // namespace
 
 void CZORLevel::DriveBelt(Tag* belt) {
     if (belt == nullptr || belt->partner == nullptr) {
         return;
     }
-    const ObjectTreeNode* source = NodeOf(belt);
-    ObjectTreeNode* driven = NodeOf(belt->partner);
+    const ObjectTreeNode* source = NodeOfTag(belt);
+    ObjectTreeNode* driven = NodeOfTag(belt->partner);
     if (source == nullptr || driven == nullptr || driven->valF == 0.0f) {
         // A wheel without radius cannot take the belt's speed.
         return;
@@ -105,7 +98,7 @@ void CZORLevel::TurnGears(ObjectTreeNode* gear, Tag* from) {
     const int32_t gears = gear->CountTagsOfType(kTagTypeGear);
     for (int32_t n = 0; n < gears; ++n) {
         Tag* tag = gear->GetTagOfType(kTagTypeGear, n);
-        ObjectTreeNode* meshing = tag != nullptr ? NodeOf(tag->partner) : nullptr;
+        ObjectTreeNode* meshing = tag != nullptr ? NodeOfTag(tag->partner) : nullptr;
         if (meshing == nullptr || tag->partner == from) {
             continue;
         }
@@ -116,7 +109,7 @@ void CZORLevel::TurnGears(ObjectTreeNode* gear, Tag* from) {
         }
     }
     Tag* belt = gear->GetTagOfType(kTagTypeBelt, 0);
-    const ObjectTreeNode* next = belt != nullptr ? NodeOf(belt->partner) : nullptr;
+    const ObjectTreeNode* next = belt != nullptr ? NodeOfTag(belt->partner) : nullptr;
     if (next != nullptr && belt->partner != from && next->ruleState != kRuleDone) {
         DriveBelt(belt);
     }
@@ -203,7 +196,7 @@ void CZORLevel::HammerCycle(ObjectTreeNode* element, const ObjectTreeNode* drive
         return;
     }
     const float k = armObject->absoluteScale.x;
-    const float dt = StepOf(element);
+    const float dt = static_cast<float>(StepOf(element));
     if (arm->valF == kArmLifting) {
         arm->rot.z += mathf::fabsf(driven->angularVelocity.z) * k * kHammerLiftFactor * dt;
         if (k * arm->rot.z >= kHalfPi) {

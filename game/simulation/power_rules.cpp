@@ -18,6 +18,9 @@
 #include "game/simulation/zor_level.h"
 
 using level_nodes::Named;
+using level_nodes::NodeOfTag;
+using level_nodes::NowOf;
+using level_nodes::StepOf;
 
 namespace {
 
@@ -52,20 +55,6 @@ constexpr double kLightningInterval = 1.0;
 // The ammeter's needle closes this share of its gap per second.
 constexpr float kNeedleRate = 3.0f;
 
-ObjectTreeNode* NodeOf(const Tag* tag) {
-    return tag != nullptr && tag->owner != nullptr ? tag->owner->GetOwner() : nullptr;
-}
-
-double StepOf(const ObjectTreeNode* node) {
-    const double* step = node->GetTree() != nullptr ? node->GetTree()->GetStepPointer() : nullptr;
-    return step != nullptr ? *step : 0.0;
-}
-
-double NowOf(const ObjectTreeNode* node) {
-    const double* clock = node->GetTree() != nullptr ? node->GetTree()->GetClockPointer() : nullptr;
-    return clock != nullptr ? *clock : 0.0;
-}
-
 // The switch conducts only while its lever stands at the angle of its orientation.
 bool SwitchOpen(const ObjectTreeNode* element) {
     const Object3D* body = element->GetO(0);
@@ -97,7 +86,7 @@ uint32_t MotorFrequency(float speed) {
 }  // namespace
 
 void CZORLevel::PassPower(Tag* from, Tag* to) {
-    ObjectTreeNode* node = NodeOf(to);
+    ObjectTreeNode* node = NodeOfTag(to);
     // Power never flows into a battery, not even from another source.
     if (from == nullptr || node == nullptr || node->ruleState == kRuleDone ||
         Named(node, "tmo_power_battery")) {

@@ -68,6 +68,11 @@ TEST(GearRules, BeltKeepsTheSurfaceSpeedBetweenWheels) {
     small->angularVelocity.z = 10.0f;
     g.lab.Level().DriveBelt(belt);
     EXPECT_FLOAT_EQ(large->angularVelocity.z, 5.0f);
+    // Scissors never cut belts: a cut flag changes nothing.
+    belt->cut = 1;
+    small->angularVelocity.z = -2.0f;
+    g.lab.Level().DriveBelt(belt);
+    EXPECT_FLOAT_EQ(large->angularVelocity.z, -1.0f);
 }
 
 TEST(GearRules, BeltOntoAWheelWithoutRadiusChangesNothing) {
@@ -347,6 +352,23 @@ TEST(GearRules, HammerDrivesTheNailInStepsUntilItIsIn) {
     const float rest = h.arm->rot.z;
     h.Drive();
     EXPECT_EQ(h.arm->rot.z, rest);
+}
+
+TEST(GearRules, HammerBlowBeyondItsReachIsClampedIntoIt) {
+    HammerLab h;
+    // A reach shorter than the strike: d / L above 1 counts as 1, so the arm springs back a
+    // quarter turn and no angle is lost.
+    h.g.lab.game->m_fHammerReach = 0.01f;
+    h.arm->valF = 1.0f;
+    h.arm->rot.z = 0.0f;
+    int steps = 0;
+    while (h.arm->valF == 1.0f && steps < 200) {
+        h.Drive();
+        ++steps;
+    }
+    EXPECT_EQ(h.arm->valF, 0.0f);
+    EXPECT_TRUE(std::isfinite(h.arm->rot.z));
+    EXPECT_NEAR(h.nail->posRel.y, -0.125f, 1e-6);
 }
 
 }  // namespace
