@@ -6,61 +6,18 @@
 #include "game/scene/effect_list.h"
 #include "game/scene/physics_world.h"
 #include "game/scene/tag_category.h"
-#include "game/simulation/level_nodes.h"
-#include "tests/game/simulation/lab_kit.h"
+#include "tests/game/simulation/machine_lab.h"
 
 namespace {
 
-using lab_kit::CatalogueOptions;
 using lab_kit::Lab;
-using lab_kit::ObjectSpec;
-using lab_kit::TemplateSpec;
+using lab_kit::MachineLab;
 
 constexpr float kPi = 3.1415927f;
 
-// A catalogue lab whose elements are set up for a run, each a goal among many (a report never
-// solves the experiment), and a driving wheel of radius r to belt onto them.
-struct GearLab {
-    GearLab() { lab.Level().m_nGoalCount = 1000; }
-
-    ObjectTreeNode* Place(const char* name, D3DXVECTOR3 at) {
-        ObjectTreeNode* element = lab.PlaceTemplate(name, at);
-        if (element != nullptr) {
-            element->goal = 1;
-        }
-        return element;
-    }
-    // A wheel element of that radius with one "Wheel01" snap point.
-    ObjectTreeNode* Wheel(float radius, D3DXVECTOR3 at) {
-        ObjectTreeNode* t = lab.AddTemplate(
-            TemplateSpec("test_wheel")
-                .ValF(radius)
-                .Object(ObjectSpec().Sphere({0, 0, 0}, 0.05f).Tag("Wheel01", {0, 0, 0})));
-        return lab.Place(t, at);
-    }
-    // A belt from the driving wheel to the node's first wheel snap point; the driving tag.
-    Tag* Belt(ObjectTreeNode* from, ObjectTreeNode* to) {
-        Tag* a = from->GetTagOfType(kTagTypeBelt, 0);
-        lab.Link(a, to->GetTagOfType(kTagTypeBelt, 0));
-        return a;
-    }
-    void Start() {
-        lab.InitPlaced();
-        lab.game->BuildPhysics();
-        lab.Level().m_bRunning = 1;
-    }
-    // Rule states cleared, as each pass begins.
-    void NewPass() {
-        for (ObjectTreeNode* e : level_nodes::ChildrenOf(lab.Elements())) {
-            e->ruleState = 0;
-        }
-    }
-
-    Lab lab{CatalogueOptions()};
-};
 
 TEST(GearRules, BeltKeepsTheSurfaceSpeedBetweenWheels) {
-    GearLab g;
+    MachineLab g;
     ObjectTreeNode* small = g.Wheel(0.1f, {0, 0, 0});
     ObjectTreeNode* large = g.Wheel(0.2f, {1, 0, 0});
     Tag* belt = g.Belt(small, large);
@@ -76,7 +33,7 @@ TEST(GearRules, BeltKeepsTheSurfaceSpeedBetweenWheels) {
 }
 
 TEST(GearRules, BeltOntoAWheelWithoutRadiusChangesNothing) {
-    GearLab g;
+    MachineLab g;
     ObjectTreeNode* wheel = g.Wheel(0.1f, {0, 0, 0});
     ObjectTreeNode* flat = g.Wheel(0.0f, {1, 0, 0});
     Tag* belt = g.Belt(wheel, flat);
@@ -96,7 +53,7 @@ TEST(GearRules, BeltOntoAWheelWithoutRadiusChangesNothing) {
 TEST(GearRules, WindmillDrivenBackwardsBlowsToTheOtherSide) {
     for (const float speed : {10.0f, -10.0f}) {
         SCOPED_TRACE(speed);
-        GearLab g;
+        MachineLab g;
         ObjectTreeNode* wheel = g.Wheel(0.05f, {0, 0, 0});
         ObjectTreeNode* mill = g.Place("tmo_windmill", {1, 0, 0});
         Tag* belt = g.Belt(wheel, mill);
@@ -127,7 +84,7 @@ TEST(GearRules, GeneratorMakesItsSpeedAsPowerAndReportsAboveOne) {
     } cases[] = {{1.0f, 0}, {1.01f, 1}, {-3.0f, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.speed);
-        GearLab g;
+        MachineLab g;
         ObjectTreeNode* wheel = g.Wheel(0.05f, {0, 0, 0});
         ObjectTreeNode* generator = g.Place("tmo_power_generator", {1, 0, 0});
         ObjectTreeNode* lamp = g.Place("tmo_power_lamp", {2, 0, 0});
@@ -145,7 +102,7 @@ TEST(GearRules, GeneratorMakesItsSpeedAsPowerAndReportsAboveOne) {
 
 // Gear elements linked tooth to tooth: gear i's "Gear01" to gear i+1's "Gear02", and with a
 // ring the last back to the first.
-std::vector<ObjectTreeNode*> GearTrain(GearLab& g, int n, bool ring) {
+std::vector<ObjectTreeNode*> GearTrain(MachineLab& g, int n, bool ring) {
     std::vector<ObjectTreeNode*> gears;
     for (int i = 0; i < n; ++i) {
         gears.push_back(g.Place("tmo_belt_gear", {0.2f * static_cast<float>(i), 0, 0}));
@@ -157,7 +114,7 @@ std::vector<ObjectTreeNode*> GearTrain(GearLab& g, int n, bool ring) {
 }
 
 TEST(GearRules, MeshingGearsAlternateTheirDirection) {
-    GearLab g;
+    MachineLab g;
     const std::vector<ObjectTreeNode*> gears = GearTrain(g, 3, false);
     g.Start();
     gears[0]->angularVelocity.z = 3.0f;
@@ -170,7 +127,7 @@ TEST(GearRules, MeshingGearsAlternateTheirDirection) {
 }
 
 TEST(GearRules, GearRingTurnsEachGearAndTheWalkEnds) {
-    GearLab g;
+    MachineLab g;
     const std::vector<ObjectTreeNode*> gears = GearTrain(g, 4, true);
     g.Start();
     for (int pass = 0; pass < 3; ++pass) {
@@ -185,7 +142,7 @@ TEST(GearRules, GearRingTurnsEachGearAndTheWalkEnds) {
 }
 
 TEST(GearRules, BeltGearTurnsItsGearsAndFollowsItsOwnBelt) {
-    GearLab g;
+    MachineLab g;
     ObjectTreeNode* wheel = g.Wheel(0.1f, {0, 0, 0});
     const std::vector<ObjectTreeNode*> gears = GearTrain(g, 2, false);
     ObjectTreeNode* governor = g.Place("tmo_belt_centr", {1, 1, 0});
@@ -208,7 +165,7 @@ TEST(GearRules, BeltGearTurnsItsGearsAndFollowsItsOwnBelt) {
 
 TEST(GearRules, GovernorIsReportedAboveHalfARadian) {
     for (const float speed : {0.5f, 0.51f}) {
-        GearLab g;
+        MachineLab g;
         ObjectTreeNode* wheel = g.Wheel(0.05f, {0, 0, 0});
         ObjectTreeNode* governor = g.Place("tmo_belt_centr", {1, 0, 0});
         Tag* belt = g.Belt(wheel, governor);
@@ -220,7 +177,7 @@ TEST(GearRules, GovernorIsReportedAboveHalfARadian) {
 }
 
 TEST(GearRules, GrillTurnsItsSpitAndFoodAboutX) {
-    GearLab g;
+    MachineLab g;
     ObjectTreeNode* wheel = g.Wheel(0.05f, {0, 0, 0});
     ObjectTreeNode* grill = g.Place("tmo_heat_grill", {1, 0, 0});
     Tag* belt = g.Belt(wheel, grill);
@@ -234,7 +191,7 @@ TEST(GearRules, GrillTurnsItsSpitAndFoodAboutX) {
 TEST(GearRules, ConveyorMovesItsBeltAndRollers) {
     for (const float speed : {0.5f, 3.0f}) {
         SCOPED_TRACE(speed);
-        GearLab g;
+        MachineLab g;
         ObjectTreeNode* wheel = g.Wheel(0.05f, {0, 0, 0});
         ObjectTreeNode* conveyor = g.Place("tmo_belt_conveyer", {1, 0, 0});
         Tag* belt = g.Belt(wheel, conveyor->GetChild(0));
@@ -255,7 +212,7 @@ TEST(GearRules, ConveyorMovesItsBeltAndRollers) {
 }
 
 TEST(GearRules, DrivenPartsWithoutBodiesHaveNoPhysicsEffect) {
-    GearLab g;
+    MachineLab g;
     ObjectTreeNode* wheel = g.Wheel(0.05f, {0, 0, 0});
     ObjectTreeNode* conveyor = g.Place("tmo_belt_conveyer", {1, 0, 0});
     Tag* belt = g.Belt(wheel, conveyor->GetChild(0));
@@ -266,7 +223,7 @@ TEST(GearRules, DrivenPartsWithoutBodiesHaveNoPhysicsEffect) {
 }
 
 TEST(GearRules, HammerReachIsTheDistanceOfItsArmsTwoSnapPoints) {
-    GearLab g;
+    MachineLab g;
     g.lab.game->MeasureHammerReach();
     const ObjectTreeNode* arm = g.lab.Template("tmo_hammer")->FindChild("tmo_hammer_hammer", 0);
     const Tag* axle = arm->FindTag("Mechanic02");
@@ -299,7 +256,7 @@ struct HammerLab {
     }
     void Drive() { g.lab.Level().DriveBelt(belt); }
 
-    GearLab g;
+    MachineLab g;
     ObjectTreeNode* wheel = nullptr;
     ObjectTreeNode* hammer = nullptr;
     Tag* belt = nullptr;

@@ -5,54 +5,17 @@
 
 #include "game/scene/effect_list.h"
 #include "game/scene/physics_world.h"
-#include "tests/game/simulation/lab_kit.h"
+#include "tests/game/simulation/machine_lab.h"
 
 namespace {
 
-using lab_kit::CatalogueOptions;
-using lab_kit::Lab;
+using lab_kit::MachineLab;
 
 constexpr float kPi = 3.1415927f;
 
-// A catalogue lab with a run's element state: every element placed so far initialised and set
-// up physically, every element a goal among many (so that a report never solves the
-// experiment), and the run on.
-struct PowerLab {
-    PowerLab() { lab.Level().m_nGoalCount = 1000; }
-
-    ObjectTreeNode* Place(const char* name, D3DXVECTOR3 at) {
-        ObjectTreeNode* element = lab.PlaceTemplate(name, at);
-        if (element != nullptr) {
-            element->goal = 1;
-        }
-        return element;
-    }
-    // A cable between the n-th power tag of a and the m-th of b.
-    void Wire(ObjectTreeNode* a, int32_t n, ObjectTreeNode* b, int32_t m) {
-        lab.Link(a->GetTagOfType(kTagTypePower, n), b->GetTagOfType(kTagTypePower, m));
-    }
-    void Start() {
-        lab.InitPlaced();
-        lab.game->BuildPhysics();
-        lab.Level().m_bRunning = 1;
-    }
-    // One rule pass over the machine.
-    void Pass() { lab.Level().ApplyRules(); }
-    // One fixed step's clock and tree, then a pass.
-    void StepAndPass() {
-        lab.Step();
-        Pass();
-    }
-    RecordedSound* Sound(const char* key) const { return lab.host.Sound(key); }
-    static float Power(const ObjectTreeNode* element, int32_t n = 0) {
-        return element->GetTagOfType(kTagTypePower, n)->value;
-    }
-
-    Lab lab{CatalogueOptions()};
-};
 
 TEST(PowerRules, BatteryDrivesAMotorAtMinusTenWithItsHum) {
-    PowerLab p;
+    MachineLab p;
     ObjectTreeNode* battery = p.Place("tmo_power_battery", {0, 0, 0});
     ObjectTreeNode* motor = p.Place("tmo_power_motor", {1, 0, 0});
     p.Wire(battery, 0, motor, 0);
@@ -71,7 +34,7 @@ TEST(PowerRules, BatteryDrivesAMotorAtMinusTenWithItsHum) {
 }
 
 TEST(PowerRules, TwoBatteriesWiredTogetherPassNothingIntoEachOther) {
-    PowerLab p;
+    MachineLab p;
     ObjectTreeNode* a = p.Place("tmo_power_battery", {0, 0, 0});
     ObjectTreeNode* b = p.Place("tmo_power_battery", {1, 0, 0});
     ObjectTreeNode* lamp = p.Place("tmo_power_lamp", {2, 0, 0});
@@ -82,16 +45,16 @@ TEST(PowerRules, TwoBatteriesWiredTogetherPassNothingIntoEachOther) {
     // a's walk alone does not enter b.
     p.lab.Level().RuleBattery(a, a->GetTagOfType(kTagTypePower, 0));
     EXPECT_EQ(b->ruleState, 0);
-    EXPECT_FLOAT_EQ(PowerLab::Power(b, 1), 0.0f);
+    EXPECT_FLOAT_EQ(MachineLab::Power(b, 1), 0.0f);
     p.Pass();
-    EXPECT_FLOAT_EQ(PowerLab::Power(a), 10.0f);
-    EXPECT_FLOAT_EQ(PowerLab::Power(b), 10.0f);
-    EXPECT_FLOAT_EQ(PowerLab::Power(b, 1), 0.0f);
-    EXPECT_FLOAT_EQ(PowerLab::Power(lamp), 0.0f);
+    EXPECT_FLOAT_EQ(MachineLab::Power(a), 10.0f);
+    EXPECT_FLOAT_EQ(MachineLab::Power(b), 10.0f);
+    EXPECT_FLOAT_EQ(MachineLab::Power(b, 1), 0.0f);
+    EXPECT_FLOAT_EQ(MachineLab::Power(lamp), 0.0f);
 }
 
 TEST(PowerRules, SwitchPassesWhileItsLeverMatchesItsOrientation) {
-    PowerLab p;
+    MachineLab p;
     ObjectTreeNode* battery = p.Place("tmo_power_battery", {0, 0, 0});
     ObjectTreeNode* power = p.Place("tmo_power_switch", {1, 0, 0});
     ObjectTreeNode* motor = p.Place("tmo_power_motor", {2, 0, 0});
@@ -101,20 +64,20 @@ TEST(PowerRules, SwitchPassesWhileItsLeverMatchesItsOrientation) {
     lever->rot.x = 1.0f;
     p.Start();
     p.Pass();
-    EXPECT_FLOAT_EQ(PowerLab::Power(motor), 10.0f);
+    EXPECT_FLOAT_EQ(MachineLab::Power(motor), 10.0f);
     lever->rot.x = -1.0f;
     p.Pass();
-    EXPECT_FLOAT_EQ(PowerLab::Power(power, 1), 0.0f);
-    EXPECT_FLOAT_EQ(PowerLab::Power(motor), 0.0f);
+    EXPECT_FLOAT_EQ(MachineLab::Power(power, 1), 0.0f);
+    EXPECT_FLOAT_EQ(MachineLab::Power(motor), 0.0f);
     EXPECT_FLOAT_EQ(motor->FindChild("tmo_power_motor_rotor", 0)->angularVelocity.z, 0.0f);
     // Turned upside down, the same switch closes with its lever down.
     power->GetO(0)->scal.y = -1.0f;
     p.Pass();
-    EXPECT_FLOAT_EQ(PowerLab::Power(motor), 10.0f);
+    EXPECT_FLOAT_EQ(MachineLab::Power(motor), 10.0f);
 }
 
 TEST(PowerRules, InterrupterTurningTwiceSparksFourTimesAndPassesHalfTheTime) {
-    PowerLab p;
+    MachineLab p;
     ObjectTreeNode* battery = p.Place("tmo_power_battery", {0, 0, 0});
     ObjectTreeNode* interrupter = p.Place("tmo_power_disrupter", {1, 0, 0});
     ObjectTreeNode* lamp = p.Place("tmo_power_lamp", {2, 0, 0});
@@ -131,7 +94,7 @@ TEST(PowerRules, InterrupterTurningTwiceSparksFourTimesAndPassesHalfTheTime) {
         // Open at the start: a quarter turn past a closed half.
         contact->rot.z = std::fmod(kPi / 2 + 4 * kPi * i / kPasses, 2 * kPi);
         p.Pass();
-        powered += PowerLab::Power(lamp) > 0.0f ? 1 : 0;
+        powered += MachineLab::Power(lamp) > 0.0f ? 1 : 0;
         const EffectEntry* effect = spark->first.As<EffectEntry>(TagAttachmentKind::kEffect);
         const uint32_t now = effect != nullptr ? effect->Emitter()->GetLiveCount() : 0;
         // Only a burst updates the effect (the lab's effects do not step here).
@@ -143,7 +106,7 @@ TEST(PowerRules, InterrupterTurningTwiceSparksFourTimesAndPassesHalfTheTime) {
 }
 
 TEST(PowerRules, AmmeterNeedleClosesThreePercentOfItsGapEachStep) {
-    PowerLab p;
+    MachineLab p;
     ObjectTreeNode* battery = p.Place("tmo_power_battery", {0, 0, 0});
     ObjectTreeNode* meter = p.Place("tmo_power_amperemeter", {1, 0, 0});
     p.Wire(battery, 0, meter, 1);
@@ -161,7 +124,7 @@ TEST(PowerRules, AmmeterNeedleClosesThreePercentOfItsGapEachStep) {
 }
 
 TEST(PowerRules, AmmeterShowsTheLargerValueAndIsQuietAtOne) {
-    PowerLab p;
+    MachineLab p;
     ObjectTreeNode* meter = p.Place("tmo_power_amperemeter", {1, 0, 0});
     p.Start();
     ObjectTreeNode* needle = meter->GetChild(0);
@@ -175,7 +138,7 @@ TEST(PowerRules, AmmeterShowsTheLargerValueAndIsQuietAtOne) {
 }
 
 TEST(PowerRules, LightningSoundsAtMostOnceASecond) {
-    PowerLab p;
+    MachineLab p;
     ObjectTreeNode* battery = p.Place("tmo_power_battery", {0, 0, 0});
     ObjectTreeNode* lightning = p.Place("tmo_power_lightning", {1, 0, 0});
     p.Wire(battery, 0, lightning, 0);
@@ -195,7 +158,7 @@ TEST(PowerRules, LightningSoundsAtMostOnceASecond) {
 }
 
 TEST(PowerRules, LightningWithoutPowerStaysDark) {
-    PowerLab p;
+    MachineLab p;
     ObjectTreeNode* lightning = p.Place("tmo_power_lightning", {1, 0, 0});
     p.Start();
     lightning->GetTagOfType(kTagTypePower, 0)->value = 1.0f;
@@ -207,7 +170,7 @@ TEST(PowerRules, LightningWithoutPowerStaysDark) {
 }
 
 TEST(PowerRules, BellRingsAboveOneWithItsClapperWithinAQuarterRadian) {
-    PowerLab p;
+    MachineLab p;
     ObjectTreeNode* bell = p.Place("tmo_power_bell", {1, 0, 0});
     p.Start();
     ObjectTreeNode* clapper = bell->FindChild("tmo_power_bell_clapper", 0);
@@ -233,7 +196,7 @@ TEST(PowerRules, BellRingsAboveOneWithItsClapperWithinAQuarterRadian) {
 }
 
 TEST(PowerRules, StruckLeverFallsInTwentyStepsLosingItsBodyOnce) {
-    PowerLab p;
+    MachineLab p;
     ObjectTreeNode* power = p.Place("tmo_power_switch", {1, 0, 0});
     p.Start();
     ObjectTreeNode* lever = power->GetChild(0);
@@ -260,7 +223,7 @@ TEST(PowerRules, StruckLeverFallsInTwentyStepsLosingItsBodyOnce) {
 }
 
 TEST(PowerRules, StruckLeverOfAnUpsideDownSwitchWithPowerSparks) {
-    PowerLab p;
+    MachineLab p;
     ObjectTreeNode* power = p.Place("tmo_power_switch", {1, 0, 0});
     p.Start();
     ObjectTreeNode* lever = power->GetChild(0);
@@ -287,7 +250,7 @@ struct HumCase {
 };
 
 TEST(PowerRules, MotorHumStopsAtOneKeepsItsSlotAndFollowsTheSpeed) {
-    PowerLab p;
+    MachineLab p;
     ObjectTreeNode* motor = p.Place("tmo_power_motor", {1, 0, 0});
     p.Start();
     Tag* power = motor->GetTagOfType(kTagTypePower, 0);
@@ -326,19 +289,19 @@ TEST(PowerRules, MotorHumStopsAtOneKeepsItsSlotAndFollowsTheSpeed) {
 }
 
 TEST(PowerRules, CutCableCarriesZero) {
-    PowerLab p;
+    MachineLab p;
     ObjectTreeNode* battery = p.Place("tmo_power_battery", {0, 0, 0});
     ObjectTreeNode* lamp = p.Place("tmo_power_lamp", {1, 0, 0});
     p.Wire(battery, 0, lamp, 0);
     p.Start();
     p.Pass();
-    EXPECT_FLOAT_EQ(PowerLab::Power(lamp), 10.0f);
+    EXPECT_FLOAT_EQ(MachineLab::Power(lamp), 10.0f);
     Tag* end = battery->GetTagOfType(kTagTypePower, 0);
     end->cut = 1;
     lamp->ruleState = 0;
     p.lab.Level().PassPower(end, lamp->GetTagOfType(kTagTypePower, 0));
     EXPECT_FLOAT_EQ(end->value, 0.0f);
-    EXPECT_FLOAT_EQ(PowerLab::Power(lamp), 0.0f);
+    EXPECT_FLOAT_EQ(MachineLab::Power(lamp), 0.0f);
 }
 
 }  // namespace
@@ -347,7 +310,7 @@ namespace {
 
 // Battery, motor, belt, generator, cable and lamp: the lamp is the experiment's goal.
 int StepsUntilTheLampIsReported(bool withBelt, int limit) {
-    PowerLab p;
+    MachineLab p;
     ObjectTreeNode* battery = p.Place("tmo_power_battery", {0, 0, 0});
     ObjectTreeNode* motor = p.Place("tmo_power_motor", {0.5f, 0, 0});
     ObjectTreeNode* generator = p.Place("tmo_power_generator", {1, 0, 0});
