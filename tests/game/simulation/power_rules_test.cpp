@@ -13,7 +13,6 @@ using lab_kit::MachineLab;
 
 constexpr float kPi = 3.1415927f;
 
-
 TEST(PowerRules, BatteryDrivesAMotorAtMinusTenWithItsHum) {
     MachineLab p;
     ObjectTreeNode* battery = p.Place("tmo_power_battery", {0, 0, 0});
@@ -308,28 +307,32 @@ TEST(PowerRules, CutCableCarriesZero) {
 
 namespace {
 
-// Battery, motor, belt, generator, cable and lamp: the lamp is the experiment's goal.
+// Battery, motor, belt, generator, cable and lamp, run as the game runs them from the start:
+// the steps until the lamp, the only goal, is reported (-1: not within the limit).
 int StepsUntilTheLampIsReported(bool withBelt, int limit) {
-    MachineLab p;
-    ObjectTreeNode* battery = p.Place("tmo_power_battery", {0, 0, 0});
-    ObjectTreeNode* motor = p.Place("tmo_power_motor", {0.5f, 0, 0});
-    ObjectTreeNode* generator = p.Place("tmo_power_generator", {1, 0, 0});
-    ObjectTreeNode* lamp = p.Place("tmo_power_lamp", {1.5f, 0, 0});
-    for (ObjectTreeNode* e : {battery, motor, generator}) {
-        e->goal = 0;
-    }
-    p.Wire(battery, 0, motor, 0);
-    p.Wire(generator, 0, lamp, 0);
+    lab_kit::Lab lab(lab_kit::CatalogueOptions());
+    lab.game->m_bStartScreen = 0;
+    ObjectTreeNode* battery = lab.PlaceTemplate("tmo_power_battery", {0, 0, 0});
+    ObjectTreeNode* motor = lab.PlaceTemplate("tmo_power_motor", {0.5f, 0, 0});
+    ObjectTreeNode* generator = lab.PlaceTemplate("tmo_power_generator", {1, 0, 0});
+    lab.PlaceTemplate("tmo_power_lamp", {1.5f, 0, 0})->goal = 1;
+    lab.Cable(battery, motor);
+    lab.Cable(generator, lab.Node("tmo_power_lamp"));
     if (withBelt) {
-        p.lab.Link(motor->GetChild(0)->GetTagOfType(kTagTypeBelt, 0),
-                   generator->GetChild(0)->GetTagOfType(kTagTypeBelt, 0));
+        Tag* from = motor->GetChild(0)->GetTagOfType(kTagTypeBelt, 0);
+        Tag* to = generator->GetChild(0)->GetTagOfType(kTagTypeBelt, 0);
+        lab.Link(from, to);
+        EXPECT_NE(lab.Level().ConnectTags(from, to, nullptr), nullptr);
     }
-    p.Start();
-    p.lab.Level().m_nGoalCount = p.lab.Level().CountGoals();
+    lab.InitPlaced();
+    lab.Level().ToggleSimulation();
+    EXPECT_EQ(lab.Level().m_bRunning, 1);
+    // The run rebuilt the machine: the lamp is found again.
+    const ObjectTreeNode* lamp = lab.Elements()->FindChild("tmo_power_lamp", 0);
     for (int step = 1; step <= limit; ++step) {
-        p.StepAndPass();
+        lab.Tick();
         if (lamp->goalReached != 0) {
-            EXPECT_EQ(p.lab.Level().bCompleted, 1);
+            EXPECT_EQ(lab.Level().bCompleted, 1);
             return step;
         }
     }
