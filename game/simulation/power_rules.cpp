@@ -27,7 +27,6 @@ namespace {
 constexpr float kPi = 3.1415927f;
 constexpr float kHalfPi = 1.5707964f;
 constexpr float kQuarterPi = 0.7853982f;
-constexpr float kTwoPiF = 6.2831855f;
 constexpr uint8_t kRuleDone = 2;
 constexpr int32_t kNoSlot = -1;
 
@@ -80,7 +79,8 @@ bool InterrupterOpen(const ObjectTreeNode* element) {
 // The hum's pitch follows the motor's speed.
 uint32_t MotorFrequency(float speed) {
     const double hz = std::floor(static_cast<double>(speed) * kMotorHzPerRadian) + kMotorBaseHz;
-    return hz >= kMotorMaxHz ? kMotorMaxHz : static_cast<uint32_t>(hz);
+    // Written so that a speed that is not a number gets the cap too.
+    return hz < kMotorMaxHz ? static_cast<uint32_t>(hz) : kMotorMaxHz;
 }
 
 }  // namespace
@@ -205,7 +205,9 @@ void CZORLevel::MotorSound(ObjectTreeNode* element, float speed) {
     } else if (sound->IsPlaying(slot) == 0) {
         sound->Play(slot);
     }
-    sound->SetFrequency(MotorFrequency(speed), slot);
+    if (slot != kNoSlot) {
+        sound->SetFrequency(MotorFrequency(speed), slot);
+    }
 }
 
 void CZORLevel::RuleBell(ObjectTreeNode* element, Tag* power) {
@@ -219,7 +221,7 @@ void CZORLevel::RuleBell(ObjectTreeNode* element, Tag* power) {
         GoalReached(element, kGoalOwn, 0);
     }
     clapper->valF += p * static_cast<float>(StepOf(element)) * kBellPhaseRate;
-    clapper->valF = mathf::fmodf(clapper->valF, kTwoPiF);
+    clapper->valF = mathf::fmodf(clapper->valF, kTwoPi);
     clapper->rot.z = std::sin(clapper->valF) * kBellSwing;
 
     LoopSound(element, "SOUND_FX_BELLRING", ringing);
