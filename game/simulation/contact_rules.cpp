@@ -150,16 +150,6 @@ Impact MeasureImpact(const Contact& c) {
 
 }  // namespace
 
-int CZORGame::ContactHandler(CollisionRecord* record, void* game) {
-    return game != nullptr ? static_cast<CZORGame*>(game)->OnContact(record) : 1;
-}
-
-void CZORGame::InstallContactHandler() {
-    if (m_pPhysics != nullptr) {
-        m_pPhysics->SetContactHandler(&CZORGame::ContactHandler, this);
-    }
-}
-
 void CZORGame::PlaySound(const char* key) const {
     if (m_pHost != nullptr) {
         m_pHost->FindSound(key)->Play(-1);

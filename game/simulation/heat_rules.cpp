@@ -260,17 +260,3 @@ void CZORLevel::RuleBurningFuze(ObjectTreeNode* element, Tag* /*power*/) {
         element->fuse->Update(StepTime());
     }
 }
-
-// Stands in for the rule pass's own until it is merged.
-void CZORLevel::LoopSound(ObjectTreeNode* element, const char* key, bool run) {
-    GameHost* host = m_pGame->m_pHost;
-    if (host == nullptr) {
-        return;
-    }
-    if (run && element->stateWord == -1) {
-        element->stateWord = host->FindSound(key)->Play(-1);
-    } else if (!run && element->stateWord != -1) {
-        host->FindSound(key)->Stop(element->stateWord);
-        element->stateWord = -1;
-    }
-}

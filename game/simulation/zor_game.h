@@ -26,6 +26,7 @@ class PhysicsWorld;
 class SceneWorld;
 class Shader;
 class ShaderLibrary;
+struct CollisionRecord;
 struct Tag;
 
 // The textures of the effect looks, in the order InitEffectLooks looks them up.
@@ -140,18 +141,6 @@ public:
     // glass (object 0 of its child "tmo_light_pocketlamp_glass"), each made once.
     void SetPocketLamp(ObjectTreeNode* element);
 
-    // Makes OnContact of this game the physics world's contact handler (a run starts with it).
-    void InstallContactHandler();
-
-    // Contact rules (contact_rules.cpp).
-    // One touching pair during a physics step: 1 lets the pair's contacts be made, 0 lets the two
-    // pass through each other. In order: connection goals, nails and pikes, the switch lever,
-    // candles snuffed, then, for an impact only (hard enough), its sound and the reaction of B's
-    // element by name (pump, bellows lever, spring, pocket lamp, catapult, arrow or blade cutting
-    // a balloon). A pair with a body of no node collides and changes nothing. No body is added or
-    // removed.
-    int OnContact(CollisionRecord* record);
-
     // Physical set-up of a run (zor_game_physics.cpp).
     // Rebuilds the physics world for a run: the world is cleared (the nodes forget their old
     // bodies), the two static table bodies are made (object 0 of "tmo_element_bars_pult",
@@ -163,6 +152,18 @@ public:
     // 2.0: dynamic, exactly 1.0 also with mask 1; exactly 4.0: dynamic, category bits 2, mask 1;
     // any other: none). The node keeps the last body made for it. Nothing without a node.
     void CreateBodies(ObjectTreeNode* node);
+
+    // Makes OnContact of this game the physics world's contact handler (a run starts with it).
+    void InstallContactHandler();
+
+    // Contact rules (contact_rules.cpp).
+    // One touching pair during a physics step: 1 lets the pair's contacts be made, 0 lets the two
+    // pass through each other. In order: connection goals, nails and pikes, the switch lever,
+    // candles snuffed, then, for an impact only (hard enough), its sound and the reaction of B's
+    // element by name (pump, bellows lever, spring, pocket lamp, catapult, arrow or blade cutting
+    // a balloon). A pair with a body of no node collides and changes nothing. No body is added or
+    // removed.
+    int OnContact(CollisionRecord* record);
 
     // The object's own shader copy: the one it has, or a new one; null when none can be made.
     static Shader* PrivateShaderOf(Object3D* object);
@@ -270,9 +271,6 @@ private:
                          const D3DXVECTOR3& position, const D3DXVECTOR3& direction);
     // The step length of the live tree (the one-shot smoke runs for one).
     double StepLength() const;
-    // The world's handler: the context is the game that installed it, so that two games never
-    // see each other's contacts.
-    static int ContactHandler(CollisionRecord* record, void* game);
     // Contact steps (contact_rules.cpp).
     void CountConnectionGoals(ObjectTreeNode* ea, ObjectTreeNode* eb);
     // A nail's "Pike" near the contact punctures the balloon (0.14 for the hammer's nail).
@@ -297,4 +295,7 @@ private:
     // A chain of 5 segments for every rope connection that has both tags, from the to-tag to
     // the from-tag, fastened to the bodies of the nodes owning the two tags' objects.
     void BuildRopeChains();
+    // The world's handler calls OnContact of the game given as its context, so that two games
+    // never see each other's contacts.
+    static int ContactHandler(CollisionRecord* record, void* game);
 };

@@ -75,4 +75,3 @@ int32_t CZORLevel::FuzesInsideArea(const PtrList* list) {
     }
     return 1;
 }
-
