@@ -121,6 +121,17 @@ bool Puncture(ObjectTreeNode* balloon, const ObjectTreeNode* balloonElement,
     return true;
 }
 
+// An arrow or blade cuts a whole balloon with its cutting point and passes through it; it also
+// passes through a balloon already cut whose burst is pending, which would otherwise stop it in
+// the rest of the step.
+int32_t Cut(ObjectTreeNode* balloon, const ObjectTreeNode* balloonElement,
+            const ObjectTreeNode* tool, const char* tag, const CollisionRecord& record) {
+    if (Named(balloonElement, "tmo_balloon") && balloon->valN == 1) {
+        return 0;
+    }
+    return Puncture(balloon, balloonElement, tool, tag, record, kCutReach) ? 0 : 1;
+}
+
 // What the impact tests found.
 struct Impact {
     bool any = false;
@@ -157,6 +168,9 @@ void CZORGame::PlaySound(const char* key) const {
 }
 
 int CZORGame::OnContact(CollisionRecord* record) {
+    if (record == nullptr) {
+        return 1;
+    }
     ObjectTreeNode* na = record->pObjectA != nullptr ? record->pObjectA->GetNode() : nullptr;
     ObjectTreeNode* nb = record->pObjectB != nullptr ? record->pObjectB->GetNode() : nullptr;
     if (na == nullptr || nb == nullptr) {
@@ -256,14 +270,14 @@ int32_t CZORGame::ContactByName(CollisionRecord* record, ObjectTreeNode* na, Obj
             nb->valF = 1.0f;
         }
     } else if (IsArrow(nb)) {
-        return Puncture(na, ea, nb, "Cut", r, kCutReach) ? 0 : 1;
+        return Cut(na, ea, nb, "Cut", r);
     } else if (IsBlade(nb)) {
-        return Puncture(na, ea, nb, "Cut01", r, kCutReach) ? 0 : 1;
+        return Cut(na, ea, nb, "Cut01", r);
     } else if (IsArrow(na)) {
-        return Puncture(nb, eb, na, "Cut", r, kCutReach) ? 0 : 1;
+        return Cut(nb, eb, na, "Cut", r);
     } else if (IsBlade(na)) {
         // Which dynamic body is A depends on the collision order: a blade cuts either way.
-        return Puncture(nb, eb, na, "Cut01", r, kCutReach) ? 0 : 1;
+        return Cut(nb, eb, na, "Cut01", r);
     }
     return 1;
 }

@@ -285,9 +285,10 @@ TEST_F(ContactTest, ArrowsAndBladesCutBalloonsInBothOrders) {
             Hard(&r);
             EXPECT_EQ(Contact(r), c.cuts ? 0 : 1) << c.part << " " << balloonIsA;
             EXPECT_EQ(balloon->valN, c.cuts ? 1 : 0) << c.part << " " << balloonIsA;
-            // A balloon already cut is not cut again: the pair collides.
+            // Cut, its burst pending, it lets the tool through for the rest of the step.
             if (c.cuts) {
-                EXPECT_EQ(Contact(r), 1);
+                EXPECT_EQ(Contact(r), 0);
+                EXPECT_EQ(balloon->valN, 1);
             }
         }
     }
