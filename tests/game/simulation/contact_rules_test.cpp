@@ -75,13 +75,13 @@ TEST_F(ContactTest, PairWithoutANodeCollidesAndChangesNothing) {
 }
 
 // The impact thresholds: approach below -0.5 and squared speed above 0.15 make an impact; the
-// pocket lamp's button reacts to any impact, its click only to a loud one.
+// pocket lamp's button reacts to any impact, its click (and A's sound) only to a loud one.
 TEST_F(ContactTest, ImpactThresholdsGateTheReactionsAndTheSounds) {
     const struct {
         float approach;
         float speedSq;
         bool toggled;
-        bool clicked;
+        bool loud;
     } cases[] = {
         {-0.4f, 0.5f, false, false},  // approaching too slowly
         {-0.8f, 0.1f, false, false},  // too little speed at the point
@@ -90,28 +90,17 @@ TEST_F(ContactTest, ImpactThresholdsGateTheReactionsAndTheSounds) {
         {-1.2f, 1.5f, true, true},    // loud
     };
     for (const auto& c : cases) {
-        Lab local{CatalogueOptions()};
-        ObjectTreeNode* ball = local.PlaceTemplate("tmo_ball_steel", {0, 1, 0});
-        ObjectTreeNode* lamp = local.PlaceTemplate("tmo_light_pocketlamp", {0, 0, 0});
-        PhysicsWorld own;
-        CollisionShapes shapes;
-        shapes.Allocate(1, 0);
-        *shapes.GetSphere(0) = ModelSphere{D3DXVECTOR3(0, 0, 0), 0.01f};
-        D3DXMATRIX pose;
-        D3DXMatrixIdentity(&pose);
-        CollisionRecord r{};
-        r.pObjectA = own.AddObject(&shapes, ball, 0, &pose, -1, 0);
-        r.pObjectB = own.AddObject(&shapes, lamp, 0, &pose, -1, 0);
-        r.position = TagAt(lamp, "Button");
+        ObjectTreeNode* ball = Place("tmo_ball_steel", {0, 1, 0});
+        ObjectTreeNode* lamp = Place("tmo_light_pocketlamp", {0, 0, 0});
+        const size_t clicks = Plays("SOUND_FX_LAMPCLICK");
+        const size_t hits = Plays("SOUND_FX_BALL_STEEL");
+        CollisionRecord r = Record(ball, lamp, TagAt(lamp, "Button"));
         r.approachSpeed = c.approach;
         r.pointSpeedSq = c.speedSq;
-        EXPECT_EQ(local.game->OnContact(&r), 1);
+        EXPECT_EQ(Contact(r), 1);
         EXPECT_EQ(lamp->valF, c.toggled ? 1.0f : 0.0f) << c.approach << " " << c.speedSq;
-        const RecordedSound* click = local.host.Sound("SOUND_FX_LAMPCLICK");
-        EXPECT_EQ(click != nullptr && !click->plays.empty(), c.clicked)
-            << c.approach << " " << c.speedSq;
-        const RecordedSound* steel = local.host.Sound("SOUND_FX_BALL_STEEL");
-        EXPECT_EQ(steel != nullptr && !steel->plays.empty(), c.clicked);
+        EXPECT_EQ(Plays("SOUND_FX_LAMPCLICK"), clicks + (c.loud ? 1 : 0)) << c.approach;
+        EXPECT_EQ(Plays("SOUND_FX_BALL_STEEL"), hits + (c.loud ? 1 : 0)) << c.approach;
     }
 }
 
@@ -141,33 +130,22 @@ TEST_F(ContactTest, BellowsLeverBlowsOnlyWhenHitFromAbove) {
     const struct {
         float normalY;
         bool blows;
-    } cases[] = {{0.95f, true}, {0.85f, false}};
+    } cases[] = {{0.85f, false}, {0.95f, true}};
     for (const auto& c : cases) {
-        Lab local{CatalogueOptions()};
-        local.Level().m_nGoalCount = 99;
-        ObjectTreeNode* ball = local.PlaceTemplate("tmo_ball_steel", {0, 1, 0});
-        ObjectTreeNode* bellows = local.PlaceTemplate("tmo_wind_bellows", {0, 0, 0});
+        ObjectTreeNode* ball = Place("tmo_ball_steel", {0, 1, 0});
+        ObjectTreeNode* bellows = Place("tmo_wind_bellows", {0, 0, 0});
         bellows->goal = 1;
         ObjectTreeNode* lever = bellows->FindChild("tmo_wind_bellows_lever", 0);
         lever->rot.z = 0.3f;
-        PhysicsWorld own;
-        CollisionShapes shapes;
-        shapes.Allocate(1, 0);
-        *shapes.GetSphere(0) = ModelSphere{D3DXVECTOR3(0, 0, 0), 0.01f};
-        D3DXMATRIX pose;
-        D3DXMatrixIdentity(&pose);
-        CollisionRecord r{};
-        r.pObjectA = own.AddObject(&shapes, ball, 0, &pose, -1, 0);
-        r.pObjectB = own.AddObject(&shapes, lever, 0, &pose, -1, 0);
+        CollisionRecord r = Record(ball, lever, lever->pos);
         r.normal = D3DXVECTOR3(0, c.normalY, 0);
         Hard(&r);
-        local.game->OnContact(&r);
+        Contact(r);
         EXPECT_EQ(bellows->valF, c.blows ? 1.0f : 0.0f);
         EXPECT_EQ(bellows->GetTagOfType(kTagTypeWind, 0)->value, c.blows ? 5.0f : 0.0f);
         EXPECT_EQ(lever->valF, c.blows ? 0.3f : 0.0f);
         EXPECT_EQ(bellows->goalReached, c.blows ? 1 : 0);
-        const RecordedSound* sound = local.host.Sound("SOUND_FX_BELLOW");
-        EXPECT_EQ(sound != nullptr && !sound->plays.empty(), c.blows);
+        EXPECT_EQ(Plays("SOUND_FX_BELLOW"), c.blows ? 1u : 0u);
     }
 }
 
@@ -296,24 +274,16 @@ TEST_F(ContactTest, ArrowsAndBladesCutBalloonsInBothOrders) {
 
 TEST_F(ContactTest, ConnectionGoalCountsFromEitherSide) {
     for (bool linkedIsA : {true, false}) {
-        Lab local{CatalogueOptions()};
-        local.Level().m_nGoalCount = 99;
-        ObjectTreeNode* ball = local.PlaceTemplate("tmo_ball_steel", {0, 1, 0});
-        ObjectTreeNode* crate = local.PlaceTemplate("tmo_crate", {0, 0, 0});
+        ObjectTreeNode* ball = Place("tmo_ball_steel", {0, 1, 0});
+        ObjectTreeNode* crate = Place("tmo_crate", {0, 0, 0});
         ball->linkedMO = crate;
-        PhysicsWorld own;
-        CollisionShapes shapes;
-        shapes.Allocate(1, 0);
-        *shapes.GetSphere(0) = ModelSphere{D3DXVECTOR3(0, 0, 0), 0.01f};
-        D3DXMATRIX pose;
-        D3DXMatrixIdentity(&pose);
-        CollisionRecord r{};
-        r.pObjectA = own.AddObject(&shapes, linkedIsA ? ball : crate, 0, &pose, -1, 0);
-        r.pObjectB = own.AddObject(&shapes, linkedIsA ? crate : ball, 0, &pose, -1, 0);
-        local.game->OnContact(&r);
-        local.game->OnContact(&r);
+        const int32_t reached = lab.Level().m_nGoalsReached;
+        CollisionRecord r =
+            linkedIsA ? Record(ball, crate, {0, 0.5f, 0}) : Record(crate, ball, {0, 0.5f, 0});
+        Contact(r);
+        Contact(r);
         EXPECT_EQ(ball->secondGoal, 1);
-        EXPECT_EQ(local.Level().m_nGoalsReached, 1);
+        EXPECT_EQ(lab.Level().m_nGoalsReached, reached + 1);
         EXPECT_EQ(crate->secondGoal, 0);
     }
 }

@@ -93,11 +93,12 @@ TEST_F(HeatTest, CandleLightsACandleAboveIntensityPointEightFour) {
         float intensity;
         bool lit;
     } cases[] = {{0.85f, true}, {0.84f, false}, {0.5f, false}};
+    // Each case far from the others' cones.
+    float x = 0.0f;
     for (const auto& c : cases) {
-        Lab local{CatalogueOptions()};
-        ObjectTreeNode* source = local.PlaceTemplate("tmo_candle", {0, 0, 0});
-        local.InitPlaced();
-        local.Level().m_nGoalCount = 99;
+        x += 3.0f;
+        ObjectTreeNode* source = Place("tmo_candle", {x, 0, 0});
+        Init();
         const EmitterCone* cone = HeatTag(source)->second.As<EmitterCone>(TagAttachmentKind::kCone);
         ASSERT_NE(cone, nullptr);
         // Along the axis the intensity falls with the squared distance from the apex.
@@ -118,15 +119,15 @@ TEST_F(HeatTest, CandleLightsACandleAboveIntensityPointEightFour) {
             r += 1e-5f;
         }
         ASSERT_NEAR(measured, c.intensity, 1e-3f);
-        ObjectTreeNode* target = local.PlaceTemplate("tmo_candle", {0, 0, 0});
+        ObjectTreeNode* target = Place("tmo_candle", {0, 0, 0});
         target->pos = at - HeatTag(target)->worldPosition;
         target->StorePosition();
-        local.Live().UpdateTransforms(nullptr);
+        lab.Live().UpdateTransforms(nullptr);
         target->valF = 0.0f;
-        local.InitPlaced();
+        lab.InitPlaced();
         target->goal = 1;
-        local.clock = 1.5;
-        local.Level().RuleCandleHeat(source, nullptr);
+        lab.clock = 1.5;
+        level().RuleCandleHeat(source, nullptr);
         EXPECT_EQ(target->valF, c.lit ? 1.0f : 0.0f) << c.intensity;
         EXPECT_EQ(target->goalReached, c.lit ? 1 : 0) << c.intensity;
         if (c.lit) {
@@ -472,6 +473,11 @@ TEST_F(BlowtorchTest, LightsAFuzeAheadOfItsFlame) {
     Run();
     EXPECT_EQ(fuze->fuse->GetFlameCount(), 1u);
     EXPECT_EQ(level().m_bFuzeTouched, 1);
+    // In the rule pass the blowtorch gets VALN 1 after its turn.
+    torch->valN = 0;
+    level().m_bRunning = 1;
+    level().ApplyRules();
+    EXPECT_EQ(torch->valN, 1);
 }
 
 TEST_F(BlowtorchTest, BurstsABalloonAhead) {
