@@ -327,6 +327,18 @@ TEST(SteamNetwork, TwoBoilersJoinedByAPipeNeverWriteEachOthersPipeTags) {
     }
 }
 
+TEST(SteamNetwork, SteamNeverFlowsIntoABoilerLinkedStraightToAnother) {
+    SteamLab s;
+    ObjectTreeNode* first = s.Add("tmo_boiler");
+    ObjectTreeNode* second = s.Add("tmo_boiler");
+    s.Join(first, 0, second, 0);
+    s.lab.InitPlaced();
+    Pipe(second, 0)->value = 0.25f;
+    s.Boil(first, 4.0f);
+    EXPECT_EQ(Pipe(second, 0)->value, 0.25f);
+    EXPECT_EQ(Jet(second, 0), nullptr);
+}
+
 TEST(SteamNetwork, WhistleLeverScalesThePressure) {
     const struct {
         float lever;
