@@ -25,6 +25,7 @@ class PhysicsWorld;
 class SceneWorld;
 class Shader;
 class ShaderLibrary;
+struct CollisionRecord;
 struct Tag;
 
 // The textures of the effect looks, in the order InitEffectLooks looks them up.
@@ -151,6 +152,14 @@ public:
     // any other: none). The node keeps the last body made for it. Nothing without a node.
     void CreateBodies(ObjectTreeNode* node);
 
+    // Makes OnContact of this game the physics world's contact handler (a run starts with it).
+    void InstallContactHandler();
+
+    // Contact rules (contact_rules.cpp).
+    // One touching pair during a physics step: nonzero lets the pair's contacts be made, 0 lets
+    // the two pass through each other.
+    int OnContact(CollisionRecord* record);
+
     // The object's own shader copy: the one it has, or a new one; null when none can be made.
     static Shader* PrivateShaderOf(Object3D* object);
 
@@ -263,4 +272,7 @@ private:
     // A chain of 5 segments for every rope connection that has both tags, from the to-tag to
     // the from-tag, fastened to the bodies of the nodes owning the two tags' objects.
     void BuildRopeChains();
+    // The world's handler calls the installed game's OnContact (none installed: no contacts).
+    static int ContactHandler(CollisionRecord* record);
+    static CZORGame* s_pContactGame;
 };

@@ -187,6 +187,63 @@ public:
     // area, else 0.
     static int32_t FuzesInsideArea(const PtrList* list);
 
+    // The element rule pass (rule_pass.cpp). Called once per fixed step while the laboratory is
+    // shown, running or not: the bar flames and the countdown always, the element loops only
+    // while the simulation runs.
+    void ApplyRules();
+    // Sets the rule state byte of every element to value; with only -1 all of them, else only
+    // those whose byte equals only.
+    void ResetRuleState(uint8_t value, int32_t only);
+    // Told of every rule the pass dispatches (its function's name), before it runs; may be
+    // empty. Tests watch the dispatch through it.
+    std::function<void(const char* rule, ObjectTreeNode* element)> m_RuleWatcher;
+
+    // One entry of a section of the pass: an element name and the rule it runs (rule_pass.cpp).
+    struct RuleMatch;
+
+    // One looping sound owned by the element through its sound slot (state word): started when
+    // it must run and the slot is -1 (the slot kept), stopped when it must not and the slot is
+    // not -1 (the slot back to -1).
+    void LoopSound(ObjectTreeNode* element, const char* key, bool run);
+    // Whether a valve turned to angle a is closed against its handle's angle b.
+    static bool IsValveClosed(float a, float b);
+
+    // The rules of the pass, one per element kind and section. Each gets the element and its
+    // first power tag (null when it has none); a rule does nothing when the element lacks a
+    // part it names.
+    // Heat and fire (heat_rules.cpp).
+    void RuleTippingCandle(ObjectTreeNode* element, Tag* power);  // "tmo_candle_dyn", section A
+    void RuleCandleHeat(ObjectTreeNode* element, Tag* power);     // contains "tmo_candle"
+    void RuleBlowtorch(ObjectTreeNode* element, Tag* power);      // "tmo_heat_blowtorch"
+    void RuleFlaskGas(ObjectTreeNode* element, Tag* power);       // "tmo_flask"
+    void RuleBurningFuze(ObjectTreeNode* element, Tag* power);    // "tmo_fuze"
+    // Steam (steam_rules.cpp).
+    void RuleBoiler(ObjectTreeNode* element, Tag* power);         // "tmo_boiler", section B
+    void RuleBoilerCooling(ObjectTreeNode* element, Tag* power);  // "tmo_boiler", section D
+    // Electric power (power_rules.cpp).
+    void RuleBattery(ObjectTreeNode* element, Tag* power);      // "tmo_power_battery"
+    void RuleSwitchLever(ObjectTreeNode* element, Tag* power);  // "tmo_power_switch"
+    void RuleMotor(ObjectTreeNode* element, Tag* power);        // "tmo_power_motor"
+    void RuleBell(ObjectTreeNode* element, Tag* power);         // "tmo_power_bell"
+    void RuleLightning(ObjectTreeNode* element, Tag* power);    // "tmo_power_lightning"
+    void RuleAmperemeter(ObjectTreeNode* element, Tag* power);  // "tmo_power_amperemeter"
+    // Wind and light (wind_rules.cpp).
+    void RuleBellowsSqueeze(ObjectTreeNode* element, Tag* power);    // "tmo_wind_bellows", A
+    void RuleWindField(ObjectTreeNode* element, Tag* power);         // windmill and bellows, B
+    void RuleWindmillSpinDown(ObjectTreeNode* element, Tag* power);  // "tmo_windmill", D
+    void RuleBeltFlag(ObjectTreeNode* element, Tag* power);          // "tmo_belt_flag"
+    // "tmo_light_flower", "tmo_power_solarcell", "tmo_light_magnifier".
+    void RuleLight(ObjectTreeNode* element, Tag* power);
+    // Launches and explosions (launch_rules.cpp).
+    void RuleCatapultRelease(ObjectTreeNode* element, Tag* power);  // "tmo_catapult"
+    // "tmo_heat_cannon", "tmo_heat_rocket", "tmo_heat_dynamite": fuse, firing and flight.
+    void RuleLaunchFuse(ObjectTreeNode* element, Tag* power);
+    void RuleCrossbow(ObjectTreeNode* element, Tag* power);   // "tmo_rope_crossbow"
+    void RuleC4Timer(ObjectTreeNode* element, Tag* power);    // "tmo_power_c4", section B
+    void RuleC4Trigger(ObjectTreeNode* element, Tag* power);  // "tmo_power_c4", section C
+    void RuleSpring(ObjectTreeNode* element, Tag* power);     // "tmo_spring"
+    void RuleBalloon(ObjectTreeNode* element, Tag* power);    // "tmo_balloon": buoyancy, burst
+
     // Steam walks (steam_rules.cpp). The pressure lives in the tag values of the pipe tags
     // (category type 1); an element here is the BKS 1 node a pipe tag belongs to.
     // The places where steam can leave behind the element: 0 for a closed valve and a boiler,
@@ -374,6 +431,20 @@ private:
     void SolveExperiment();
     // The score, result sound, best score, replay flag, unlock and save of one solution.
     void ScoreSolution();
+
+    // Rule pass steps (rule_pass.cpp).
+    void PlaceBarFlames();
+    void CountDown();
+    void FirstElementLoop();
+    void SecondElementLoop();
+    // A cage or bucket with a GOAL reports itself when a ball lies within 0.1 of its catch point.
+    void CatchRule(ObjectTreeNode* element);
+    void LampGoalRule(ObjectTreeNode* element, Tag* power);
+    void FuzeSoundRule(ObjectTreeNode* element);
+    // An element below y -20 leaves the machine for the rest of the run.
+    void FallOutRule(ObjectTreeNode* element);
+    // Runs the first rule of the section whose name matches the element's; false when none did.
+    bool Dispatch(const RuleMatch* section, size_t count, ObjectTreeNode* element, Tag* power);
 
     // The current step length in seconds (the live tree's step).
     float StepLength() const;
