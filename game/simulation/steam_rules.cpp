@@ -20,6 +20,12 @@
 
 namespace {
 
+// An element's rule state within one pass: untouched, visited by a search, done (a flow has
+// passed it).
+constexpr uint8_t kRuleUntouched = 0;
+constexpr uint8_t kRuleVisited = 1;
+constexpr uint8_t kRuleDone = 2;
+
 using level_nodes::Named;
 
 // The boiler cools by this much per second always, and by the second amount while it has that

@@ -18,6 +18,10 @@
 
 namespace {
 
+// An element's rule state within one pass: visited, done (a flow has passed it).
+constexpr uint8_t kRuleVisited = 1;
+constexpr uint8_t kRuleDone = 2;
+
 using level_nodes::ChildrenOf;
 using level_nodes::Named;
 

@@ -28,11 +28,6 @@ inline constexpr int32_t kNewLevelTimeValue = 100;
 // The kinds of goal an element reports: its own GOAL, or reaching its linked MO.
 inline constexpr int32_t kGoalOwn = 0;
 inline constexpr int32_t kGoalLinked = 1;
-// An element's rule state within one pass: untouched, visited by a search (or heated), done (a
-// flow has passed it).
-inline constexpr uint8_t kRuleUntouched = 0;
-inline constexpr uint8_t kRuleVisited = 1;
-inline constexpr uint8_t kRuleDone = 2;
 // The part bonus per part left in the bar.
 inline constexpr int32_t kPartBonus = 50;
 // Bar entries with this VALB bit are no parts (they are neither counted nor scored).
