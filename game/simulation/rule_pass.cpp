@@ -88,13 +88,6 @@ constexpr size_t Count(const CZORLevel::RuleMatch (&)[N]) {
     return N;
 }
 
-// The bar's heat sources whose flames follow their heat tag.
-bool IsBarFlame(const ObjectTreeNode* entry) {
-    return std::strstr(entry->GetName(), "tmo_candle") != nullptr ||
-           Named(entry, "tmo_heat_blowtorch") || Named(entry, "tmo_heat_cannon") ||
-           Named(entry, "tmo_heat_rocket") || Named(entry, "tmo_heat_dynamite");
-}
-
 // A bar flame burns this far below its heat tag.
 constexpr float kBarFlameDrop = 0.05f;
 // A ball this near (strictly) to a cage's or bucket's catch point is caught.
@@ -145,7 +138,7 @@ void CZORLevel::PlaceBarFlames() {
     }
     for (PtrListPos pos = m_pBar->GetChildren()->GetHeadPosition(); pos != nullptr;) {
         ObjectTreeNode* entry = m_pBar->GetChildren()->GetNextAs<ObjectTreeNode>(pos);
-        if (!IsBarFlame(entry)) {
+        if (!level_nodes::IsHeatSource(entry)) {
             continue;
         }
         Tag* heat = entry->GetTagOfType(kTagTypeHeat, 0);

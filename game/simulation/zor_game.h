@@ -152,6 +152,12 @@ public:
     // any other: none). The node keeps the last body made for it. Nothing without a node.
     void CreateBodies(ObjectTreeNode* node);
 
+    // The fixed step (zor_game_tick.cpp), once per 0.01 s: nothing while paused; the start
+    // screen's machine, or in the laboratory the rule pass, signal lamp, counters, camera follow
+    // and the cable being drawn; then the connections and flags; while a run is on, two physics
+    // half-steps and the post-step rules; on the start screen one physics step.
+    void Tick();
+
     // Makes OnContact of this game the physics world's contact handler (a run starts with it).
     void InstallContactHandler();
 
@@ -272,6 +278,20 @@ private:
     // A chain of 5 segments for every rope connection that has both tags, from the to-tag to
     // the from-tag, fastened to the bodies of the nodes owning the two tags' objects.
     void BuildRopeChains();
+    // Tick steps (zor_game_tick.cpp).
+    // The start screen's machine is looked up below "mo_menu" in every tick, since the game
+    // flow loads and drops it; a part it lacks is skipped.
+    void TickStartScreen(double dt);
+    void MenuValve(ObjectTreeNode* menu);
+    void MenuGears(ObjectTreeNode* menu, double dt);
+    void MenuNotes(ObjectTreeNode* menu, double dt);
+    void TickLaboratory(double dt);
+    void SignalLamp(double dt);
+    void Counters(double dt);
+    void CameraFollow();
+    // The look-at node glides to the point in a quarter second; state is the new camera state.
+    void GlideLookAt(const D3DXVECTOR3& target, int32_t state);
+    void DrawnCable(double dt);
     // The world's handler calls the installed game's OnContact (none installed: no contacts).
     static int ContactHandler(CollisionRecord* record);
     static CZORGame* s_pContactGame;

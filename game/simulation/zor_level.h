@@ -20,6 +20,7 @@ class PtrList;
 class Shader;
 struct Connection;
 struct Tag;
+struct WindPair;
 
 // Room for the experiment name: a record's name has at most 79 characters.
 inline constexpr size_t kLevelNameSize = 131;
@@ -192,6 +193,31 @@ public:
     // Told of every rule the pass dispatches (its function's name), before it runs; may be
     // empty. Tests watch the dispatch through it.
     std::function<void(const char* rule, ObjectTreeNode* element)> m_RuleWatcher;
+
+    // Starting and stopping a run (zor_level_run.cpp).
+    // Stops a run (effects reset, the snapshot restored) or starts one: the experiment saved
+    // into the snapshot and restored from it at once, so that the run begins from exactly what
+    // its stop returns to, the plain links renewed, StartSimulation, the arrows hidden. In play
+    // mode the zones are hidden after either. Running becomes the state reached: a start whose
+    // save or restore fails leaves running 0, with a log line.
+    void ToggleSimulation();
+    // The start-of-run state of every element (goal count, emitters, fuze slots, wind, cones,
+    // the valve handles, start values), then goals reached 0 and the physics world built.
+    void StartSimulation();
+    // Heat sources emit by their VALF; every other element loses its effects.
+    void ResetEffects();
+    // The pair's wind affector acts on the flame of every candle of the machine.
+    void AttachWindToCandles(WindPair* pair);
+
+    // After the physics steps (post_step_rules.cpp): the bodies' places copied back into the
+    // elements, the goal zones checked and the rules that depend on where the bodies went.
+    void PostStepRules();
+    // Reports every zone other than the node that the node's subtree overlaps, then the
+    // element's connection goal when its linked MO is a zone the node overlaps.
+    void CheckGoalZones(ObjectTreeNode* element, ObjectTreeNode* node);
+    // The node's POS x and y and ROT z from its body (POS z kept); a non-finite position or
+    // angle is not copied. False when the node has no body.
+    static bool SyncFromBody(ObjectTreeNode* node);
 
     // One entry of a section of the pass: an element name and the rule it runs (rule_pass.cpp).
     struct RuleMatch;
@@ -426,6 +452,23 @@ private:
     void SolveExperiment();
     // The score, result sound, best score, replay flag, unlock and save of one solution.
     void ScoreSolution();
+
+    // Run steps (zor_level_run.cpp).
+    bool StartRun();
+    // The plain links of the machine dropped and made again from where the elements are.
+    void RenewPlainLinks();
+    void StartElement(ObjectTreeNode* element);
+    void StartWind(ObjectTreeNode* element);
+    void PlaceLightCones(ObjectTreeNode* element);
+    void PlaceMagnetCones(ObjectTreeNode* element);
+
+    // Post-step steps (post_step_rules.cpp).
+    // Synced and zone-checked when it has a body.
+    void SyncAndCheck(ObjectTreeNode* element, ObjectTreeNode* node);
+    void PostStepElement(ObjectTreeNode* element);
+    void DynamicCandle(ObjectTreeNode* element);
+    void CrossbowTrigger(ObjectTreeNode* element);
+    void ValveWhistleSeesaw(ObjectTreeNode* element);
 
     // Rule pass steps (rule_pass.cpp).
     void PlaceBarFlames();
