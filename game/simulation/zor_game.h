@@ -98,6 +98,11 @@ public:
     // groups). False, with a log line naming each one missing (a missing level group stops the
     // search), so that a start-up never walks a null group.
     bool BindScene();
+    // The hammer's reach: in the template "tmo_hammer", the distance between the world
+    // positions of the first snap points of its arm "tmo_hammer_hammer" named "Mechanic02" (the
+    // axle) and "Nail" (the head), kept in m_fHammerReach. A template without them leaves the
+    // reach as it was, with a log line.
+    void MeasureHammerReach();
 
     // Effect looks and presets (zor_game_effects.cpp). A preset adds an entry to the scene's
     // effect list, configures its emitter, links the looks' affectors and records the entry on

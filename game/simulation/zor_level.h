@@ -350,6 +350,30 @@ public:
     // the element and the part; the rest of the element is set up as usual.
     void SetupPhysics();
 
+    // Electric power (power_rules.cpp). Values live in the power tags (0 to 10); a walk marks
+    // every node it enters with rule state 2, so that no node is entered twice in one pass.
+    // Carries from's value into to's element and on through the network: the cut flag zeroes
+    // from's value; every other power tag of the element takes it (gated by a switch or an
+    // interrupter) and passes it to its partner. Power never flows into a battery.
+    void PassPower(Tag* from, Tag* to);
+    // A source's walk: when its power tag has a partner, the source gets rule state 2 and the
+    // tag's value is passed on.
+    void FeedPower(ObjectTreeNode* source, Tag* tag);
+    // One burst at each of the element's snap points "Spark01" and "Spark02": the electric
+    // spark effect is made on first use, then started, updated once by the step and stopped.
+    void EmitSparks(ObjectTreeNode* element);
+
+    // Gears, belts and driven machines (gear_rules.cpp). Rotation is a node's angular velocity
+    // z (rad/s); a wheel node's VALF is its radius.
+    // Passes the rotation of the belt tag's node over the belt to its partner's node, keeping
+    // the surface speed equal, and applies the driven element's rule (windmill as a fan,
+    // generator, grill, hammer, governor, belt gear, conveyor). Nothing without a partner, nor
+    // onto a wheel of radius 0.
+    void DriveBelt(Tag* belt);
+    // The gear turns every gear meshing with it, except through from, at the opposite speed,
+    // and follows its own drive belt unless that leads back to from or to a node already done.
+    void TurnGears(ObjectTreeNode* gear, Tag* from);
+
     CZORGame* m_pGame;
     ObjectTreeNode* m_pLevelGroup = nullptr;  // "level"
     ObjectTreeNode* m_pElements = nullptr;    // "level_elements"
@@ -434,6 +458,21 @@ private:
     const ObjectTreeNode* FindBarTemplate(const char* name) const;
     // One error line naming the bar entry.
     void LogBar(const char* name, const char* what) const;
+
+    // The motor's looping hum through its sound slot, pitched by its speed (rad/s).
+    void MotorSound(ObjectTreeNode* element, float speed);
+
+    // Driven machines (gear_rules.cpp): the element driven over a belt onto its node.
+    void DriveWindmill(ObjectTreeNode* element, const ObjectTreeNode* driven);
+    void DriveGenerator(ObjectTreeNode* element);
+    void DriveGrill(ObjectTreeNode* element, const ObjectTreeNode* driven);
+    void DriveGovernor(ObjectTreeNode* element, const ObjectTreeNode* driven);
+    void DriveConveyor(ObjectTreeNode* element);
+    // The hammer's arm lifts with the belt, falls, and drives the nail 0.025 deeper at each
+    // blow until it is in at -0.17.
+    void HammerCycle(ObjectTreeNode* element, const ObjectTreeNode* driven);
+    void HammerBlow(ObjectTreeNode* element, ObjectTreeNode* arm, ObjectTreeNode* nail, float d,
+                    float k);
 
     // Snap search (zor_level_editing.cpp): what FindNearestTag hands out, and the search over
     // the held node's subtree; kNoTagDistance leaves the result untouched.
