@@ -62,6 +62,21 @@ TEST(Light, LampOfPowerTenAtHalfAUnitGivesASolarCellFour) {
     EXPECT_EQ(cell->goalReached, 1);
 }
 
+TEST(Light, SolarCellPowersAMotor) {
+    LightLab l;
+    ObjectTreeNode* cell = l.Add("tmo_power_solarcell", {0, 0, 0});
+    ObjectTreeNode* motor = l.Add("tmo_power_motor", {1, 0, 0});
+    const D3DXVECTOR3 at = Light(cell)->worldPosition;
+    l.Lamp({at.x, at.y + 0.5f, at.z}, 10.0f);
+    l.lab.Link(Power(cell), Power(motor));
+    l.lab.InitPlaced();
+    l.Shine(cell);
+    EXPECT_EQ(cell->ruleState, 2);
+    EXPECT_NEAR(Power(motor)->value, 4.0f, 1e-4f);
+    l.lab.Level().RuleMotor(motor, Power(motor));
+    EXPECT_NEAR(motor->GetChild(0)->angularVelocity.z, -4.0f, 1e-4f);
+}
+
 TEST(Light, SolarCellLightIsCappedAtOne) {
     LightLab l;
     ObjectTreeNode* cell = l.Add("tmo_power_solarcell", {0, 0, 0});

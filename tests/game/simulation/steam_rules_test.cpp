@@ -308,6 +308,37 @@ TEST(SteamNetwork, SteamEngineRunsTowardMinusHalfThePressure) {
     EXPECT_EQ(Jet(engine, 0), nullptr);
 }
 
+TEST(SteamNetwork, SteamEnginesBeltTurnsAGenerator) {
+    SteamLab s;
+    ObjectTreeNode* boiler = s.Add("tmo_boiler");
+    ObjectTreeNode* engine = s.Add("tmo_steam_machine");
+    ObjectTreeNode* generator = s.Add("tmo_power_generator", {1, 0, 0});
+    s.Join(boiler, 0, engine, 0);
+    s.lab.Link(engine->FindTag("Wheel01"), generator->FindTag("Wheel01"));
+    s.lab.InitPlaced();
+    s.Boil(boiler, 2.0f, 600);
+    // The belt keeps the surface speed: the rotor's radius is half the wheel's.
+    const float wheel = engine->FindChild("tmo_steam_wheel", 0)->angularVelocity.z;
+    EXPECT_NEAR(generator->GetChild(0)->angularVelocity.z, 2.0f * wheel, 1e-4f);
+    EXPECT_NEAR(generator->GetTagOfType(kTagTypePower, 0)->value, 2.0f, 0.02f);
+    EXPECT_EQ(generator->goalReached, 1);
+}
+
+TEST(SteamNetwork, BoilerInARunningPassFeedsTheNetwork) {
+    SteamLab s;
+    ObjectTreeNode* boiler = s.Add("tmo_boiler");
+    ObjectTreeNode* pipe = s.Add("tmo_pipe", {0.35f, 0.1f, 0});
+    s.Join(boiler, 0, pipe, 0);
+    s.lab.InitPlaced();
+    s.lab.Level().m_bRunning = 1;
+    Heat(boiler)->value = 5.0f;
+    s.lab.Level().ApplyRules();
+    // Section B passed the heat on and marked the boiler done, so section D left its heat.
+    EXPECT_EQ(Pipe(pipe, 0)->value, 5.0f);
+    EXPECT_NEAR(Heat(boiler)->value, 5.0f - 10.1f * kDt, 1e-6f);
+    ASSERT_NE(Jet(pipe, 1), nullptr);
+}
+
 TEST(SteamNetwork, TwoBoilersJoinedByAPipeNeverWriteEachOthersPipeTags) {
     SteamLab s;
     ObjectTreeNode* first = s.Add("tmo_boiler");

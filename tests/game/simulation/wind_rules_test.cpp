@@ -8,6 +8,7 @@
 #include "game/scene/object3d.h"
 #include "game/scene/particle_affectors.h"
 #include "game/scene/particle_chain.h"
+#include "game/scene/physics_object.h"
 #include "game/scene/tag_category.h"
 #include "tests/game/simulation/lab_kit.h"
 
@@ -195,6 +196,42 @@ TEST(WindField, WindmillWithoutWingsOrWheelDoesNotCrash) {
     w.Level().RuleWindField(receiver, nullptr);
     w.Level().RuleWindmillSpinDown(receiver, nullptr);
     EXPECT_GT(Wind(receiver)->value, 0.0f);
+}
+
+TEST(WindField, WindmillDrivenByAMotorBlowsOnMaskOneOnly) {
+    WindLab w;
+    w.lab.game->m_bStartScreen = 0;
+    // Clear of the desk's body at the origin.
+    const float x = 2.0f;
+    const float y = 1.5f;
+    ObjectTreeNode* battery = w.Add("tmo_power_battery", {x - 2.0f, y - 1.0f, 0});
+    ObjectTreeNode* motor = w.Add("tmo_power_motor", {x - 1.5f, y - 1.0f, 0});
+    ObjectTreeNode* windmill = w.Add("tmo_windmill", {x, y, 0});
+    w.Add("tmo_board", {x - 0.65f, y, 0});
+    // Driven forward the wings blow toward -x: both crates lie on the board in the cone.
+    w.Add("tmo_crate", {x - 0.4f, y + 0.2f, 0});
+    w.Add("tmo_crate", {x - 0.8f, y + 0.2f, 0});
+    w.lab.Link(battery->GetTagOfType(kTagTypePower, 0), motor->GetTagOfType(kTagTypePower, 0));
+    w.lab.Link(motor->FindTag("Wheel01"), windmill->FindTag("Wheel01"));
+    w.lab.InitPlaced();
+    w.Level().ToggleSimulation();
+    ASSERT_EQ(w.Level().m_bRunning, 1);
+    // The start rebuilt the machine: its elements by their place.
+    ObjectTreeNode* still = w.lab.Elements()->GetChild(4);
+    ObjectTreeNode* blown = w.lab.Elements()->GetChild(5);
+    ASSERT_NE(still->body, nullptr);
+    ASSERT_NE(blown->body, nullptr);
+    // The catalogue's crate is of mask 0; the wind blows on mask 1.
+    blown->body->SetCategoryMask(1);
+    ASSERT_EQ(still->body->MatchesMask(1), 0u);
+    const float stillX = still->pos.x;
+    const float blownX = blown->pos.x;
+    w.lab.Tick(100);
+    windmill = w.lab.Elements()->GetChild(2);
+    EXPECT_GT(std::fabs(Wind(windmill)->value), 1.0f);
+    EXPECT_EQ(windmill->goalReached, 1);
+    EXPECT_LT(blown->pos.x, blownX - 0.05f);
+    EXPECT_NEAR(still->pos.x, stillX, 0.01f);
 }
 
 // A flag to the right of a windmill, its drive wheel held at a speed by the test as a belt
