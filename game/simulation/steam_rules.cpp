@@ -27,6 +27,7 @@ constexpr uint8_t kRuleVisited = 1;
 constexpr uint8_t kRuleDone = 2;
 
 using level_nodes::Named;
+using level_nodes::NodeOf;
 
 // The boiler cools by this much per second always, and by the second amount while it has that
 // much heat left to lose in one step.
@@ -55,13 +56,8 @@ constexpr float kWheelSurface = 0.1f;
 
 // The element a snap point belongs to: the nearest node with BKS 1 from the node carrying it.
 ObjectTreeNode* ElementOf(const Tag* tag) {
-    const ObjectTreeNode* node =
-        tag != nullptr && tag->owner != nullptr ? tag->owner->GetOwner() : nullptr;
+    const ObjectTreeNode* node = NodeOf(tag);
     return node != nullptr ? node->FindAncestorByBks(1) : nullptr;
-}
-
-ObjectTreeNode* NodeOf(const Tag* tag) {
-    return tag != nullptr && tag->owner != nullptr ? tag->owner->GetOwner() : nullptr;
 }
 
 // The jet's emitter, rate and speed set from the pressure.

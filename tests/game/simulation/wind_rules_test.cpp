@@ -95,6 +95,26 @@ TEST(WindBellows, PressedBlowsForSeventeenPassesThenStaysEmpty) {
     EXPECT_EQ(cone->GetFar(), cone->GetNear());
 }
 
+TEST(WindBellows, BlowingLeverIsAnimatedNotSimulated) {
+    WindLab w;
+    ObjectTreeNode* bellows = w.Add("tmo_wind_bellows", {2, 1, 0});
+    ObjectTreeNode* lever = bellows->GetChild(0);
+    lever->GetO(0)->value = 1.0f;  // a lever with a body of its own
+    w.lab.InitPlaced();
+    w.lab.game->BuildPhysics();
+    PhysicsObject* body = lever->body;
+    ASSERT_NE(body, nullptr);
+    ASSERT_GT(body->GetShapeCount(), 0u);
+    bellows->valF = 1.0f;
+    Wind(bellows)->value = 5.0f;
+    for (int i = 0; i < 3; ++i) {
+        w.Level().RuleBellowsSqueeze(bellows, nullptr);
+        // Out of the world from the first pass on; the lever keeps the pointer.
+        EXPECT_EQ(lever->body, body);
+        EXPECT_EQ(body->GetShapeCount(), 0u);
+    }
+}
+
 TEST(WindField, WindmillInTheConeBlowsOnAtThreeQuartersAndTurnsItsWings) {
     const struct {
         float sourceScale;
