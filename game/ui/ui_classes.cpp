@@ -3,6 +3,7 @@
 #include "game/ui/btn_choose.h"
 #include "game/ui/btn_message_box.h"
 #include "game/ui/btn_scroll.h"
+#include "game/ui/dlg_file_open.h"
 #include "game/ui/dlg_input_box.h"
 #include "game/ui/dlg_message_box.h"
 #include "game/ui/dlg_option_menu.h"
@@ -31,4 +32,5 @@ void RegisterGameUiClasses() {
     CDlgMessageBox::GetThisClass();
     CDlgInputBox::GetThisClass();
     CWndDesktop::GetThisClass();
+    CDlgFileOpen::GetThisClass();
 }

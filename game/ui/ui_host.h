@@ -8,6 +8,7 @@
 #include "platform/result.h"
 
 class CdAudioPlayer;
+class CDlgFileOpen;
 class CMirnString;
 class CMirnWnd;
 class CWndDesktop;
@@ -124,6 +125,25 @@ public:
     // The desktop window under every dialog, the receiver of the game's questions; null
     // before it exists.
     virtual CWndDesktop* GetDesktop() = 0;
+
+    // The import and export of single experiments (game/ui/dlg_file_open.h, the desktop's
+    // report branch). m_bImport: 1 while the file dialog is open for an import, 0 for an export.
+    virtual int32_t GetImport() const = 0;
+    virtual void SetImport(int32_t m_bImport) = 0;
+    // The game's file dialog (Game::GetDlgFileOpen), the desktop's child 9; null when none.
+    virtual CDlgFileOpen* GetDlgFileOpen() = 0;
+    // The laboratory key (a setting) that scrambles the blocks of an experiment file.
+    virtual const char* GetLabKey() = 0;
+    // The "IEPath" setting: the folder the file dialog starts in; it takes the folder chosen
+    // there, whole (any length).
+    virtual const char* GetIEPath() const = 0;
+    virtual void SetIEPath(const char* folder) = 0;
+    // The chosen path is a program path (platform/win/paths.h) without extension, such as
+    // "c:/games/level 3". The receiver appends ".pwe" and opens the file through
+    // PlatformResolvePath, which finds it whatever the letter case of its name ("X.PWE" for a
+    // reported "X"). Failures are the game's to report.
+    virtual void ImportExperiment(const char* path, const char* labKey) = 0;
+    virtual void ExportExperiment(const char* path, const char* labKey) = 0;
 };
 
 // The host behind a window's application, or null when it is none (or not a UiHost).

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -115,6 +117,20 @@ TEST(SimulationRun, AStartWhoseSnapshotCannotBeSavedDoesNotStart) {
     r.Level().m_pSnapshot.reset(snapshot);
 }
 
+TEST(SimulationRun, AStopWhoseSnapshotIsRefusedStillEndsTheRun) {
+    RunLab r;
+    r.lab.PlaceTemplate("tmo_ball_tennis", {2, 1, 0});
+    r.Level().ToggleSimulation();
+    r.lab.Tick(5);
+    r.Level().m_pSnapshot = std::make_unique<ExperimentRecord>(&r.lab.game->m_Scrambler);
+    r.Level().ToggleSimulation();
+    EXPECT_EQ(r.Level().m_bRunning, 0);
+    EXPECT_EQ(r.lab.game->m_pPhysics->GetObjects().GetCount(), 0u);
+    EXPECT_EQ(r.Element(0)->body, nullptr);
+    EXPECT_NE(r.lab.LogText().find("snapshot not restored at the stop"), std::string::npos);
+    r.lab.Tick(5);
+}
+
 TEST(SimulationRun, TwoTogglesDuringARunStartANewRunFromTheStart) {
     RunLab r;
     r.lab.PlaceTemplate("tmo_ball_tennis", {0, 1, 0});
@@ -221,6 +237,96 @@ TEST(SimulationRun, AWindmillsWindMakesACandlesFlameDrift) {
     const float still = MeanFlameDrift(false);
     const float blown = MeanFlameDrift(true);
     EXPECT_GT(std::fabs(blown - still), 1e-3f) << still << " " << blown;
+}
+
+}  // namespace
+
+namespace {
+
+// Ticks until the experiment is solved; the number of ticks, or limit + 1 when it was not.
+int TicksToSolve(Lab& lab, int limit) {
+    for (int i = 1; i <= limit; ++i) {
+        lab.Tick();
+        if (lab.Level().bCompleted != 0) {
+            return i;
+        }
+    }
+    return limit + 1;
+}
+
+TEST(SimulationRun, ABallDroppedOntoAGoalZoneSolvesTheExperiment) {
+    RunLab r;
+    r.lab.game->GameMode = 0;
+    r.lab.PlaceTemplate("tmo_zone", {2, 0, 0})->goal = 1;
+    r.lab.PlaceTemplate("tmo_ball_tennis", {2, 1, 0});
+    r.Level().ToggleSimulation();
+    EXPECT_LE(TicksToSolve(r.lab, 100), 100);
+    EXPECT_EQ(r.Element(0)->goalReached, 1);
+    r.Level().ToggleSimulation();
+    EXPECT_EQ(r.Element(1)->pos.x, 2.0f);
+    EXPECT_EQ(r.Element(1)->pos.y, 1.0f);
+}
+
+TEST(SimulationRun, ABallDroppedIntoABucketSolvesTheExperiment) {
+    // A bucket the ball can fall into: a bottom and two walls, its catch point inside.
+    Lab lab;
+    lab.game->m_bStartScreen = 0;
+    lab.game->GameMode = 0;
+    ObjectTreeNode* bucket =
+        lab.Place(lab.AddTemplate(TemplateSpec("tmo_bucket")
+                                      .Object(ObjectSpec()
+                                                  .Box({0, -0.1f, 0}, {0.15f, 0.02f, 0.1f})
+                                                  .Box({-0.13f, 0, 0}, {0.02f, 0.1f, 0.1f})
+                                                  .Box({0.13f, 0, 0}, {0.02f, 0.1f, 0.1f})
+                                                  .Tag("Test", {0, -0.05f, 0})
+                                                  .Value(0.5f))),
+                  {2, 0, 0});
+    bucket->goal = 1;
+    lab.Place(
+        lab.AddTemplate(
+            TemplateSpec("tmo_ball_tennis").Object(ObjectSpec().Sphere({0, 0, 0}, 0.04f).Value(1))),
+        {2, 0.6f, 0});
+    lab.Level().ToggleSimulation();
+    ASSERT_EQ(lab.Level().m_bRunning, 1);
+    EXPECT_LE(TicksToSolve(lab, 200), 200);
+    lab.Level().ToggleSimulation();
+    EXPECT_EQ(lab.Elements()->GetChild(1)->pos.y, 0.6f);
+}
+
+// The element fields that the physics and the rules move, as raw bits.
+std::vector<float> MovingFields(const ObjectTreeNode* group) {
+    std::vector<float> out;
+    for (PtrListPos pos = group->GetChildren()->GetHeadPosition(); pos != nullptr;) {
+        const ObjectTreeNode* e = group->GetChildren()->GetNextAs<ObjectTreeNode>(pos);
+        for (float v : {e->pos.x, e->pos.y, e->pos.z, e->rot.x, e->rot.y, e->rot.z, e->valF}) {
+            out.push_back(v);
+        }
+        out.push_back(static_cast<float>(e->valN));
+    }
+    return out;
+}
+
+std::vector<float> RunMachine() {
+    RunLab r;
+    r.lab.PlaceTemplate("tmo_board", {1.5f, -0.5f, 0})->rot.z = -0.3f;
+    r.lab.PlaceTemplate("tmo_ball_tennis", {1.2f, 0.5f, 0});
+    r.lab.PlaceTemplate("tmo_ball_steel", {1.4f, 0.8f, 0});
+    r.lab.PlaceTemplate("tmo_crate", {-1.5f, 1, 0});
+    r.lab.PlaceTemplate("tmo_domino", {-1.2f, 0.7f, 0});
+    r.lab.PlaceTemplate("tmo_candle", {-2, -1, 0})->valF = 1;
+    r.lab.InitPlaced();
+    r.Level().ToggleSimulation();
+    r.lab.Tick(300);
+    return MovingFields(r.lab.Elements());
+}
+
+TEST(SimulationRun, TwoRunsOfTheSameLabGiveBitIdenticalFields) {
+    const std::vector<float> a = RunMachine();
+    const std::vector<float> b = RunMachine();
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0);
+    // Something moved.
+    EXPECT_NE(a[1 * 8 + 1], 0.5f);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/mirn_string.h"
+#include "game/ui/dlg_file_open.h"
 #include "game/ui/dlg_input_box.h"
 #include "game/ui/dlg_message_box.h"
 #include "game/ui/ui_host.h"
@@ -73,6 +74,18 @@ public:
                             allowedChars);
     }
     CWndDesktop* GetDesktop() override { return desktop; }
+    int32_t GetImport() const override { return m_bImport; }
+    void SetImport(int32_t import) override { m_bImport = import; }
+    CDlgFileOpen* GetDlgFileOpen() override { return fileDialog; }
+    const char* GetLabKey() override { return labKey.c_str(); }
+    const char* GetIEPath() const override { return IEPath.c_str(); }
+    void SetIEPath(const char* folder) override { IEPath = folder; }
+    void ImportExperiment(const char* path, const char* key) override {
+        calls.push_back(std::string("ImportExperiment(") + path + ", " + key + ")");
+    }
+    void ExportExperiment(const char* path, const char* key) override {
+        calls.push_back(std::string("ExportExperiment(") + path + ", " + key + ")");
+    }
     void OnHover(const char* key) override { hovers.push_back(key != nullptr ? key : kNoHover); }
     int32_t AllowWindowDrag() override {
         ++dragAsks;
@@ -85,6 +98,10 @@ public:
     int32_t m_nInputKind = 0;
     PtrListPos m_pRenameItem = nullptr;
     CWndDesktop* desktop = nullptr;
+    int32_t m_bImport = 0;
+    CDlgFileOpen* fileDialog = nullptr;
+    std::string labKey = "lab key";
+    std::string IEPath = "c:";
 
     // The answers of the naming steps: another experiment bears the name given.
     bool nameTaken = false;
