@@ -8,6 +8,7 @@
 #include "game/scene/emitter_cone.h"
 #include "game/scene/object3d.h"
 #include "game/scene/tag_category.h"
+#include "game/simulation/fuse.h"
 #include "tests/game/simulation/lab_kit.h"
 
 namespace {
@@ -175,6 +176,35 @@ TEST(Light, MagnifierLitFromBothSidesHeatsTwoFociAndSideBIsNotCapped) {
         EXPECT_NEAR(pass->ambient[0].amplitude, value[k], 1e-4f);
         EXPECT_NEAR(pass->ambient[1].amplitude, value[k], 1e-4f);
         EXPECT_NEAR(pass->ambient[2].amplitude, 0.8f * value[k], 1e-4f);
+    }
+}
+
+TEST(Light, MagnifierOffersItsHotFocusToFuzesOnlyInTheFirstSuchPass) {
+    for (bool offeredBefore : {false, true}) {
+        MagnifierLab m;
+        const D3DXVECTOR3 lens = Light(m.magnifier)->worldPosition;
+        m.Lamp({lens.x + 0.3f, lens.y, 0}, 10.0f);
+        m.lab.InitPlaced();
+        const Object3D* beam = m.magnifier->GetO(2);
+        const D3DXVECTOR3 focus(lens.x + beam->posRel.x - beam->billboardWidth, lens.y, 0);
+        // A fuze whose path crosses the focus.
+        ObjectTreeNode* fuze =
+            m.lab.AddFuze({{focus.x - 0.3f, focus.y, 0}, {focus.x + 0.3f, focus.y, 0}});
+        ASSERT_NE(fuze, nullptr);
+        m.lab.Level().RefreshFuzePaths(m.lab.Elements()->GetChildren());
+        m.magnifier->valN = offeredBefore ? 1 : 0;
+        m.lab.Level().m_bRunning = 1;
+        m.lab.Level().ApplyRules();
+        ASSERT_FALSE(m.hot.empty());
+        EXPECT_EQ(m.magnifier->valN, 1) << offeredBefore;
+        EXPECT_EQ(fuze->fuse->GetFlameCount() > 0, !offeredBefore) << offeredBefore;
+        for (int i = 0; i < 5; ++i) {
+            m.lab.Level().ApplyRules();
+        }
+        EXPECT_EQ(m.magnifier->valN, 1);
+        if (offeredBefore) {
+            EXPECT_EQ(fuze->fuse->GetFlameCount(), 0u);
+        }
     }
 }
 
