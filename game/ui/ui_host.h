@@ -78,7 +78,8 @@ public:
                                       int32_t fullscreen, int32_t multiSampleType,
                                       int32_t vsync) = 0;
     // The application's cursor handler (Game::OnSetCursor), run after a cursor option change.
-    virtual int32_t OnSetCursor() = 0;
+    // (The application frame's slot 8 has the same form: LRESULT is intptr_t.)
+    virtual intptr_t OnSetCursor() = 0;
     // The game's state that the desktop and the boxes read and write (fields of the game).
     // nMode, the pending screen: 0 none, 1 experiment choice open, 3 certificate shown, 4
     // laboratory choice opened.
