@@ -6,7 +6,6 @@
 #include "engine/render/camera.h"
 #include "game/scene/scene_world.h"
 #include "game/simulation/zor_game.h"
-#include "game/ui/memo.h"
 #include "game/ui/ui_classes.h"
 
 namespace {
@@ -193,29 +192,25 @@ HRESULT Game::LoadDialogs() {
             EngineLog().Log(kLogError, "%s", step.failure);
             return E_FAIL;
         }
-        if (step.dialog == &m_dlgMemoBox) {
-            SetUpMemo(*step.dialog, false);
-        } else if (step.dialog == &m_dlgLevelProperty) {
-            SetUpMemo(*step.dialog, true);
-        }
     }
+    SetUpMemo(m_dlgMemoBox, false);
+    SetUpMemo(m_dlgLevelProperty, true);
     return S_OK;
 }
 
-void Game::SetUpMemo(CMirnDlg& dialog, bool editable) {
-    CMemo* memo = dynamic_cast<CMemo*>(dialog.GetChildById(kMemoChildId));
-    if (memo == nullptr) {
+void Game::SetUpMemo(CDlgMemoHolder& dialog, bool editable) {
+    if (dialog.GetMemo() == nullptr) {
         EngineLog().Log(kLogError, "\tThe dialog \"%s\" has no memo field %d",
                         dialog.GetName().GetText() != nullptr ? dialog.GetName().GetText() : "",
                         kMemoChildId);
         return;
     }
-    memo->SetFont(m_pMenuFont);
-    memo->SetDevice(&m_device);
-    memo->SetLineHeight(kMemoLineHeight);
-    memo->SetTextScale(kMemoTextScale, kMemoTextScale, 0.0f);
+    dialog.SetMemoFont(m_pMenuFont);
+    dialog.SetMemoDevice(&m_device);
+    dialog.SetMemoLineHeight(kMemoLineHeight);
+    dialog.SetMemoTextScale(kMemoTextScale, kMemoTextScale, 0.0f);
     if (editable) {
-        memo->SetEditable(1);
+        dialog.SetMemoEditable(1);
     }
 }
 

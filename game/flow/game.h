@@ -46,6 +46,7 @@
 #include "game/ui/wnd_desktop.h"
 
 class Camera;
+class CZORLevel;
 class CZORGame;
 class ExperimentRecord;
 class SceneWorld;
@@ -175,7 +176,7 @@ public:
     CDlgLabChoose* GetDlgLabChoose() { return &m_dlgLabChoose; }
     CDlgLevelDone* GetDlgLevelDone() { return &m_dlgLevelDone; }
     CDlgLevelProperty* GetDlgLevelProperty() { return &m_dlgLevelProperty; }
-    CDlgFileOpen* GetDlgFileOpen() { return &m_dlgFileOpen; }
+    CDlgFileOpen* GetDlgFileOpen() override { return &m_dlgFileOpen; }
     GfxHandler* GetGuiGfxHandler() override { return &m_guiGfx; }
     GfxHandler* GetGfxHandler() override { return &m_gameGfx; }
     GfxHandler* GetLoadingGfxHandler() { return &m_loadingGfx; }
@@ -201,9 +202,9 @@ public:
     }
     const char* GetLabNameGame() const { return m_szLabNameGame; }
     const char* GetLabNameEditor() const { return m_szLabNameEditor; }
-    const char* GetIEPath() const { return m_szIEPath; }
+    const char* GetIEPath() const override { return m_szIEPath; }
     const char* GetUserName() const { return m_szUserName; }
-    void SetLabNameGame(const char* name);
+    void SetLabNameGame(const char* name) override;
     void SetLabNameEditor(const char* name);
     void SetIEPath(const char* path);
     void SetUserName(const char* name);
@@ -250,6 +251,37 @@ public:
     bool AcceptSaveAs(const CMirnString& name) override;
     bool AcceptRename(const CMirnString& name, PtrListPos item) override;
     void AcceptOverwrite() override;
+    // The level dialogs' side.
+    ExperimentRecord* GetSelectedRecord() const override;
+    void SetSelectedRecord(ExperimentRecord* record) override;
+    int32_t GetLevelID() const override;
+    void SetLevelID(int32_t id) override;
+    int32_t GetQuestion() const override;
+    void SetQuestion(int32_t question) override;
+    ExperimentRecord* GetRecordToDelete() const override;
+    void SetRecordToDelete(ExperimentRecord* record) override;
+    int32_t GetSkipStartSpeech() const override;
+    void SetSkipStartSpeech(int32_t skip) override;
+    int32_t GetImport() const override;
+    void SetImport(int32_t import) override;
+    LabArchive* GetLab() override;
+    void SetMainClock(double seconds) override { m_dMainTime = seconds; }
+    bool LeaveLevel(int32_t action) override;
+    void FillExperimentList() override;
+    uint32_t SaveLab() override;
+    void RenameExperiment(PtrListPos item) override;
+    void LoadGameLab() override;
+    void StartCampaign(int32_t index) override;
+    void GameLevelDoneContinue() override;
+    // Ends the program normally (CMirnGame::Quit).
+    void Quit() override { CMirn3DGame::Quit(); }
+    void ToggleSimulation() override;
+    void SetCompleted(int32_t completed) override;
+    void SetChanged(int32_t changed) override;
+    void SetTaskText(const CMirnString& text) override;
+    void SetLevelValue(int32_t value) override;
+    void SetBackground(int32_t index) override;
+    bool IsPlayMode() const override;
 
     // GameHost (game_hosts.cpp; the entries of later parts in game_pending.cpp).
     GameSound* FindSound(const char* key) override;
@@ -271,6 +303,9 @@ public:
 private:
     struct DialogStep;
 
+    // The controller's current experiment, or null.
+    CZORLevel* Level() const;
+
     // Init's steps.
     HRESULT InitLoadingGfx();
     HRESULT ReadConfig();
@@ -278,7 +313,7 @@ private:
     HRESULT InitGameGui();
     HRESULT LoadDialogs();
     // The memo field (child 2) gets the menu font, the device, its line height and text scale.
-    void SetUpMemo(CMirnDlg& dialog, bool editable);
+    void SetUpMemo(CDlgMemoHolder& dialog, bool editable);
     void AttachDesktop();
     HRESULT InitController();
     void StartMusic();

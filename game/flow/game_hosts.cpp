@@ -3,9 +3,11 @@
 
 #include <new>
 
+#include "engine/core/lab_archive.h"
 #include "engine/sound/sound_library.h"
 #include "game/flow/game.h"
 #include "game/simulation/zor_game.h"
+#include "game/simulation/zor_level.h"
 #include "game/ui/dlg_input_box.h"
 #include "game/ui/dlg_message_box.h"
 
@@ -137,6 +139,54 @@ int32_t Game::GetGameMode() const {
     return m_pGame != nullptr ? m_pGame->GameMode : 0;
 }
 
+int32_t Game::GetLevelID() const {
+    return m_pGame != nullptr ? m_pGame->m_nLevelID : 0;
+}
+
+void Game::SetLevelID(int32_t id) {
+    if (m_pGame != nullptr) {
+        m_pGame->m_nLevelID = id;
+    }
+}
+
+LabArchive* Game::GetLab() {
+    return m_pGame != nullptr ? m_pGame->m_pLab.get() : nullptr;
+}
+
+bool Game::IsPlayMode() const {
+    return m_pGame != nullptr && m_pGame->m_bPlayMode != 0;
+}
+
+// The experiment in the laboratory.
+CZORLevel* Game::Level() const {
+    return m_pGame != nullptr ? m_pGame->m_pLevel.get() : nullptr;
+}
+
+void Game::SetCompleted(int32_t completed) {
+    if (CZORLevel* level = Level()) {
+        level->bCompleted = completed != 0 ? 1 : 0;
+    }
+}
+
+void Game::SetChanged(int32_t changed) {
+    if (CZORLevel* level = Level()) {
+        level->bChanged = changed != 0 ? 1 : 0;
+    }
+}
+
+void Game::SetTaskText(const CMirnString& text) {
+    if (CZORLevel* level = Level()) {
+        level->m_strTask = text;
+    }
+}
+
+// The experiment's value is its time allowance as the record stores it.
+void Game::SetLevelValue(int32_t value) {
+    if (CZORLevel* level = Level()) {
+        level->m_nTimeValue = value;
+    }
+}
+
 // GameHost.
 
 GameSound* Game::FindSound(const char* key) {
@@ -169,7 +219,7 @@ bool Game::IsButtonDown(int32_t button) const {
 }
 
 void Game::ShowLevelDone(const char* text) {
-    CMirnWnd* line = m_dlgLevelDone.GetChildById(kLevelDoneTextId);
+    CMirnWnd* line = m_dlgLevelDone.GetChildById(CDlgLevelDone::kPraise);
     if (line != nullptr) {
         line->SetName(CMirnString(text != nullptr ? text : ""));
     }

@@ -31,7 +31,62 @@ bool Game::AcceptRename(const CMirnString& /*name*/, PtrListPos /*item*/) {
 
 void Game::AcceptOverwrite() {}
 
+// The controller's fields the level dialogs keep their state in.
+ExperimentRecord* Game::GetSelectedRecord() const {
+    return nullptr;
+}
+
+void Game::SetSelectedRecord(ExperimentRecord* /*record*/) {}
+
+int32_t Game::GetQuestion() const {
+    return 0;
+}
+
+void Game::SetQuestion(int32_t /*question*/) {}
+
+ExperimentRecord* Game::GetRecordToDelete() const {
+    return nullptr;
+}
+
+void Game::SetRecordToDelete(ExperimentRecord* /*record*/) {}
+
+int32_t Game::GetSkipStartSpeech() const {
+    return 0;
+}
+
+void Game::SetSkipStartSpeech(int32_t /*skip*/) {}
+
+int32_t Game::GetImport() const {
+    return 0;
+}
+
+void Game::SetImport(int32_t /*import*/) {}
+
+// Laboratories.
+bool Game::LeaveLevel(int32_t /*action*/) {
+    return false;
+}
+
+void Game::FillExperimentList() {}
+
+uint32_t Game::SaveLab() {
+    return 0;
+}
+
+void Game::RenameExperiment(PtrListPos /*item*/) {}
+
+void Game::LoadGameLab() {}
+
+// The experiment's run and its background.
+void Game::ToggleSimulation() {}
+
+void Game::SetBackground(int32_t /*index*/) {}
+
 // Mode switches and the campaign.
+void Game::StartCampaign(int32_t /*index*/) {}
+
+void Game::GameLevelDoneContinue() {}
+
 void Game::OnQuestionResult(bool /*yes*/) {}
 
 void Game::ShowStartScreen() {}
