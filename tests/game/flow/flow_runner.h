@@ -199,6 +199,12 @@ protected:
         return *game_;
     }
 
+    // The next game() is a new game (the tree stays written).
+    void ResetGame() {
+        game_.reset();
+        EngineLog().Close();
+    }
+
     // Writes the tree unless written, then prepares the platform for the chosen mode.
     void Prepare() {
         if (!treeWritten_) {
