@@ -33,12 +33,13 @@ ctest --test-dir build/test --output-on-failure -j "$jobs"
 # tests make their input in their own temporary folders).
 if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
   as_nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups env --chdir=/ TMPDIR=/tmp)
-  core_tests=$PWD/build/test/test_engine_core
-  if "${as_nobody[@]}" test -x "$core_tests" && "${as_nobody[@]}" test -w /tmp; then
-    "${as_nobody[@]}" "$core_tests" --gtest_filter='*ReadOnly*' --gtest_brief=1
-  else
-    echo "read-only-folder tests as an unprivileged user: skipped ($core_tests out of its reach)"
-  fi
+  for tests in "$PWD/build/test/test_engine_core" "$PWD/build/test/test_game_flow"; do
+    if "${as_nobody[@]}" test -x "$tests" && "${as_nobody[@]}" test -w /tmp; then
+      "${as_nobody[@]}" "$tests" --gtest_filter='*ReadOnly*' --gtest_brief=1
+    else
+      echo "read-only-folder tests as an unprivileged user: skipped ($tests out of its reach)"
+    fi
+  done
 fi
 
 configure_and_build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DZOR_SANITIZE=ON -DZOR_BENCHMARKS=OFF

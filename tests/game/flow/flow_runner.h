@@ -99,6 +99,13 @@ public:
         events[frame].push_back(e);
     }
 
+    // The log's threshold from the start of slot 4 on (the frame's start opens the log).
+    int32_t logThreshold = 1;
+    HRESULT OnInit() override {
+        EngineLog().SetThreshold(logThreshold);
+        return Game::OnInit();
+    }
+
     HRESULT Update(double dt) override {
         ++frames;
         const auto due = events.find(frames);

@@ -222,8 +222,9 @@ inline std::map<std::string, std::string> FlowTreeFiles(const FlowTreeOptions& o
     // Graphics: the loading screen, the GUI skin with the menu font and pointer, the game's.
     std::string loading = header;
     uint32_t colour = 0xFF204060;
+    int loadingIndex = 0;
     for (const std::string& key : FlowLoadingKeys()) {
-        const std::string file = "data/textures/loading_" + std::to_string(files.size()) + ".tga";
+        const std::string file = "data/textures/loading_" + std::to_string(loadingIndex++) + ".tga";
         files[file] = TextureBytes(colour += 0x00101010);
         loading += GfxSection(key, "MIRN3D_GFX_TEXTURE", file);
     }
@@ -361,6 +362,39 @@ inline std::string FlowThemeBytes() {
     return std::string(ogg.begin(), ogg.end());
 }
 
+// The bytes of a file after the damage.
+inline std::string DamagedBytes(const std::string& bytes, FlowDamage damage,
+                                const std::string& key) {
+    return damage == FlowDamage::kTruncated ? bytes.substr(0, bytes.size() / 2)
+                                            : flow_tree_detail::Scrambled(bytes, key);
+}
+
+// Damages a file of a tree already written (below root).
+inline void DamageFlowFile(const std::string& root, const std::string& path, FlowDamage damage,
+                           const std::string& key = "WrongKey") {
+    const std::string file = root + "/" + path;
+    if (damage == FlowDamage::kMissing) {
+        std::filesystem::remove(file);
+        return;
+    }
+    WriteBytes(file, DamagedBytes(ReadBytes(file), damage, key));
+}
+
+// Every file below the tree's "scripts" and "data" folders with its bytes.
+inline std::map<std::string, std::string> FlowDataFiles(const std::string& root) {
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> files;
+    for (const char* top : {"scripts", "data"}) {
+        std::error_code error;
+        for (const auto& entry : fs::recursive_directory_iterator(root + "/" + top, error)) {
+            if (entry.is_regular_file()) {
+                files[fs::relative(entry.path(), root).string()] = ReadBytes(entry.path().string());
+            }
+        }
+    }
+    return files;
+}
+
 // Writes the tree into root (the menu font, the layouts and the theme with their writers), then
 // the replacements and the damage of the options. False when a file could not be written.
 inline bool WriteFlowTree(const std::string& root, const FlowTreeOptions& options = {}) {
@@ -388,9 +422,7 @@ inline bool WriteFlowTree(const std::string& root, const FlowTreeOptions& option
             if (damage->second == FlowDamage::kMissing) {
                 continue;
             }
-            bytes = damage->second == FlowDamage::kTruncated
-                        ? bytes.substr(0, bytes.size() / 2)
-                        : flow_tree_detail::Scrambled(bytes, options.scrambleKey);
+            bytes = DamagedBytes(bytes, damage->second, options.scrambleKey);
         }
         fs::create_directories(fs::path(prefix + path).parent_path());
         WriteBytes(prefix + path, bytes);

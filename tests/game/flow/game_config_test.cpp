@@ -96,9 +96,9 @@ struct ValueCase {
 TEST_F(GameConfig, ValuesAreTruncatedAndKeptInRange) {
     const ValueCase cases[] = {
         {"TextureQuality = 1.9", GameOption::TextureQuality, 1, "1.000000"},  // toward zero
-        {"TextureQuality = -3", GameOption::TextureQuality, 0, "0.000000"},  // unsigned: default
-        {"TextureFilter = -1", GameOption::TextureFilter, 1, "1.000000"},    // unsigned: default
-        {"Music = -1", GameOption::Music, 1, "1.000000"},                    // no such source
+        {"TextureQuality = -3", GameOption::TextureQuality, 0, "0.000000"},   // unsigned: default
+        {"TextureFilter = -1", GameOption::TextureFilter, 1, "1.000000"},     // unsigned: default
+        {"Music = -1", GameOption::Music, 1, "1.000000"},                     // no such source
         {"Music = 7", GameOption::Music, 1, "1.000000"},
         {"Music = 2", GameOption::Music, 2, "2.000000"},
         {"MusicCDVol = -20000", GameOption::MusicCDVol, -10000, "-10000.000000"},  // a volume
@@ -122,11 +122,10 @@ TEST_F(GameConfig, ValuesAreTruncatedAndKeptInRange) {
 
 TEST_F(GameConfig, MissingKeysGetTheirDefaultsAndLongStringsAreCut) {
     const std::string longName(100, 'n');
-    tree.files["scripts/config/config.vsc"] =
-        ConfigWith({"Speech = 0", "UserName = " + longName});
-    tree.files["scripts/config/labs.vsc"] = std::string(kValueScriptHeader) +
-                                            "\r\n\r\n[Labs]\r\nLabNameGame = " +
-                                            std::string(200, 'g') + "\r\n";
+    tree.files["scripts/config/config.vsc"] = ConfigWith({"Speech = 0", "UserName = " + longName});
+    tree.files["scripts/config/labs.vsc"] =
+        std::string(kValueScriptHeader) +
+        "\r\n\r\n[Labs]\r\nLabNameGame = " + std::string(200, 'g') + "\r\n";
     StartAndExit();
     EXPECT_EQ(std::string(game().GetUserName()), std::string(63, 'n'));
     EXPECT_EQ(std::string(game().GetLabNameGame()), std::string(127, 'g'));
