@@ -14,6 +14,10 @@ CDlgLevelDone::CDlgLevelDone() {
     Hide();
 }
 
+CDlgLevelDone::~CDlgLevelDone() {
+    DeleteOpenAnswerBoxes(*this);
+}
+
 void CDlgLevelDone::OpenDialog() {
     Show();
     FocusFirstChild();

@@ -39,6 +39,8 @@ public:
 
     // Hidden, draggable and modal.
     CDlgLevelDone();
+    // The exit question still open (its box a child of this dialog) goes with it.
+    ~CDlgLevelDone() override;
 
     void OnCreate() override {}
     // Shows the dialog and focuses its first focusable child (the game names the praise line).

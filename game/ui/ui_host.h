@@ -129,6 +129,25 @@ public:
     // before it exists.
     virtual CWndDesktop* GetDesktop() = 0;
 
+    // The import and export of single experiments (game/ui/dlg_file_open.h, the desktop's
+    // report branch). m_bImport: 1 while the file dialog is open for an import, 0 for an export.
+    virtual int32_t GetImport() const = 0;
+    virtual void SetImport(int32_t m_bImport) = 0;
+    // The game's file dialog (Game::GetDlgFileOpen), the desktop's child 9; null when none.
+    virtual CDlgFileOpen* GetDlgFileOpen() = 0;
+    // The laboratory key (a setting) that scrambles the blocks of an experiment file.
+    virtual const char* GetLabKey() = 0;
+    // The "IEPath" setting: the folder the file dialog starts in; it takes the folder chosen
+    // there, whole (any length).
+    virtual const char* GetIEPath() const = 0;
+    virtual void SetIEPath(const char* folder) = 0;
+    // The chosen path is a program path (platform/win/paths.h) without extension, such as
+    // "c:/games/level 3". The receiver appends ".pwe" and opens the file through
+    // PlatformResolvePath, which finds it whatever the letter case of its name ("X.PWE" for a
+    // reported "X"). Failures are the game's to report.
+    virtual void ImportExperiment(const char* path, const char* labKey) = 0;
+    virtual void ExportExperiment(const char* path, const char* labKey) = 0;
+
     // The level dialogs' side of the game (the experiment, laboratory and start-level choices,
     // level done, level property, memo box and credits). The game's fields first.
     // m_pSelectedRecord: the experiment record the next load takes.
@@ -147,20 +166,14 @@ public:
     // m_bSkipStartSpeech: the next experiment start plays no task speech and opens no memo box.
     virtual int32_t GetSkipStartSpeech() const = 0;
     virtual void SetSkipStartSpeech(int32_t skip) = 0;
-    // m_bImport: what the file dialog is open for, 1 import, 0 export.
-    virtual int32_t GetImport() const = 0;
-    virtual void SetImport(int32_t import) = 0;
     // The laboratory in use (the player's own in the editor, the campaign's in play); null
     // when none is loaded.
     virtual LabArchive* GetLab() = 0;
-    // The settings "IEPath" (the folder of the last import or export) and "LabNameGame" (the
-    // campaign laboratory's name; the game keeps at most 127 characters of it).
-    virtual const char* GetIEPath() const = 0;
+    // The "LabNameGame" setting (the campaign laboratory's name; the game keeps at most 127
+    // characters of it). "IEPath" and the file dialog are the import's entries above.
     virtual void SetLabNameGame(const char* name) = 0;
     // The application's main clock in seconds.
     virtual void SetMainClock(double seconds) = 0;
-    // The game's file-open dialog (CDlgFileOpen, a child of the desktop); null before it exists.
-    virtual CDlgFileOpen* GetDlgFileOpen() = 0;
 
     // The game's actions the level dialogs set off.
     // Leaves the experiment in the laboratory for action 1 (load m_pSelectedRecord), 2 (a new

@@ -1,7 +1,6 @@
 #include "game/ui/wnd_desktop.h"
 
-#include <vector>
-
+#include "game/ui/dlg_file_open.h"
 #include "game/ui/dlg_input_box.h"
 #include "game/ui/ui_host.h"
 
@@ -17,19 +16,7 @@ constexpr int32_t kCertificateShown = 3;
 }  // namespace
 
 CWndDesktop::~CWndDesktop() {
-    std::vector<CMirnWnd*> boxes;
-    PtrList* children = GetChildren();
-    if (children != nullptr) {
-        for (PtrListPos pos = children->GetHeadPosition(); pos != nullptr;) {
-            CMirnWnd* child = children->GetNextAs<CMirnWnd>(pos);
-            if (dynamic_cast<CDlgAnswerBox*>(child) != nullptr) {
-                boxes.push_back(child);
-            }
-        }
-    }
-    for (CMirnWnd* box : boxes) {
-        delete box;
-    }
+    DeleteOpenAnswerBoxes(*this);
 }
 
 void CWndDesktop::ContinuePastCertificate() {
@@ -56,8 +43,15 @@ void CWndDesktop::OnKey(const GuiEvent& event) {
 
 void CWndDesktop::OnNotify(int32_t id, int32_t code) {
     UiHost* host = AsUiHost(GetOwner());
+    if (host == nullptr) {
+        return;
+    }
+    if (id == kFileDialogId && code >= 0) {
+        OnFileChosen(*host);
+        return;
+    }
     // Answers carry bit 31; a control's report never does.
-    if (host == nullptr || code >= 0 || id != m_nPendingQuestion) {
+    if (code >= 0 || id != m_nPendingQuestion) {
         return;
     }
     const bool campaign = host->GetGameMode() != 0;
@@ -86,6 +80,22 @@ void CWndDesktop::OnNotify(int32_t id, int32_t code) {
         default:
             break;
     }
+}
+
+void CWndDesktop::OnFileChosen(UiHost& host) {
+    const CDlgFileOpen* dialog = host.GetDlgFileOpen();
+    if (dialog == nullptr) {
+        return;
+    }
+    const char* path = dialog->GetChosenPath().GetText();
+    const char* key = host.GetLabKey();
+    if (host.GetImport() == 1) {
+        host.ImportExperiment(path != nullptr ? path : "", key != nullptr ? key : "");
+    } else {
+        host.ExportExperiment(path != nullptr ? path : "", key != nullptr ? key : "");
+    }
+    const char* folder = dialog->GetDirectory().GetText();
+    host.SetIEPath(folder != nullptr ? folder : "");
 }
 
 void CWndDesktop::OnYes(UiHost& host) {

@@ -20,6 +20,9 @@ class UiHost;
 // - No: nMode 0; outside the campaign an overwrite question is dropped (m_nInputKind 0, the
 //   input box stays open for another name), any other question answered no.
 // - Cancel: nMode 0. OK and anything else: nothing.
+// The file dialog's report (child 9, a code not below 0): the game imports the experiment file at
+// the dialog's chosen path when m_bImport is 1, else exports the selected experiment to it, both
+// with the laboratory key; then "IEPath" takes the dialog's folder.
 // Every other notification does nothing; all of it needs an owner that is a UiHost.
 //
 // The message and input boxes still open among its children go with it (they are made by the
@@ -28,6 +31,9 @@ class CWndDesktop : public CMirnWnd {
     MIRN_DECLARE_CLASS(CWndDesktop)
 
 public:
+    // The file dialog's child id.
+    static constexpr int32_t kFileDialogId = 9;
+
     CWndDesktop() = default;
     ~CWndDesktop() override;
 
@@ -46,6 +52,7 @@ public:
 
 private:
     void ContinuePastCertificate();
+    void OnFileChosen(UiHost& host);
     void OnYes(UiHost& host);
     // The open input box, when it is still a child, closes as by Cancel.
     void CloseOpenInputBox();

@@ -17,6 +17,7 @@
 #include "engine/core/lab_archive.h"
 #include "engine/core/mirn_string.h"
 #include "engine/gui/mirn_list_box.h"
+#include "game/ui/dlg_file_open.h"
 #include "game/ui/dlg_input_box.h"
 #include "game/ui/dlg_message_box.h"
 #include "game/ui/ui_host.h"
@@ -84,6 +85,18 @@ public:
                             allowedChars);
     }
     CWndDesktop* GetDesktop() override { return desktop; }
+    int32_t GetImport() const override { return m_bImport; }
+    void SetImport(int32_t import) override { m_bImport = import; }
+    CDlgFileOpen* GetDlgFileOpen() override { return fileDialog; }
+    const char* GetLabKey() override { return labKey.c_str(); }
+    const char* GetIEPath() const override { return IEPath.c_str(); }
+    void SetIEPath(const char* folder) override { IEPath = folder; }
+    void ImportExperiment(const char* path, const char* key) override {
+        calls.push_back(std::string("ImportExperiment(") + path + ", " + key + ")");
+    }
+    void ExportExperiment(const char* path, const char* key) override {
+        calls.push_back(std::string("ExportExperiment(") + path + ", " + key + ")");
+    }
 
     // The level dialogs' side: the fields as members, the actions recorded.
     ExperimentRecord* GetSelectedRecord() const override { return m_pSelectedRecord; }
@@ -96,13 +109,9 @@ public:
     void SetRecordToDelete(ExperimentRecord* record) override { m_pRecordToDelete = record; }
     int32_t GetSkipStartSpeech() const override { return m_bSkipStartSpeech; }
     void SetSkipStartSpeech(int32_t skip) override { m_bSkipStartSpeech = skip; }
-    int32_t GetImport() const override { return m_bImport; }
-    void SetImport(int32_t import) override { m_bImport = import; }
     LabArchive* GetLab() override { return labInUse; }
-    const char* GetIEPath() const override { return IEPath.c_str(); }
     void SetLabNameGame(const char* name) override { LabNameGame = name != nullptr ? name : ""; }
     void SetMainClock(double seconds) override { mainClock = seconds; }
-    CDlgFileOpen* GetDlgFileOpen() override { return fileOpen; }
 
     bool LeaveLevel(int32_t action) override {
         calls.push_back("LeaveLevel(" + std::to_string(action) + ")");
@@ -167,16 +176,17 @@ public:
     int32_t m_nInputKind = 0;
     PtrListPos m_pRenameItem = nullptr;
     CWndDesktop* desktop = nullptr;
+    int32_t m_bImport = 0;
+    CDlgFileOpen* fileDialog = nullptr;
+    std::string labKey = "lab key";
+    std::string IEPath = "c:";
     ExperimentRecord* m_pSelectedRecord = nullptr;
     int32_t m_nLevelID = -1;
     int32_t m_nQuestion = 0;
     ExperimentRecord* m_pRecordToDelete = nullptr;
     int32_t m_bSkipStartSpeech = 0;
-    int32_t m_bImport = -1;  // neither, until a dialog sets it
-    std::string IEPath = "c:";
     std::string LabNameGame;
     double mainClock = -1.0;
-    CDlgFileOpen* fileOpen = nullptr;
     // The current level's fields.
     int32_t bCompleted = 1;
     int32_t bChanged = 0;
