@@ -206,7 +206,7 @@ public:
     const char* GetUserName() const { return m_szUserName; }
     void SetLabNameGame(const char* name) override;
     void SetLabNameEditor(const char* name);
-    void SetIEPath(const char* path);
+    void SetIEPath(const char* path) override;
     void SetUserName(const char* name);
     int32_t GetCdTrack() const { return m_nCdTrack; }
     // The clocks: main time (the scene's clock, reset by the level-done dialog and at every
@@ -282,6 +282,10 @@ public:
     void SetLevelValue(int32_t value) override;
     void SetBackground(int32_t index) override;
     bool IsPlayMode() const override;
+    // The file dialog's side: the laboratory key (its setting) and the export and import.
+    const char* GetLabKey() override;
+    void ImportExperiment(const char* path, const char* labKey) override;
+    void ExportExperiment(const char* path, const char* labKey) override;
 
     // GameHost (game_hosts.cpp; the entries of later parts in game_pending.cpp).
     GameSound* FindSound(const char* key) override;

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "engine/core/keys.h"
 #include "engine/core/lab_archive.h"
 #include "engine/sound/sound_library.h"
 #include "game/flow/game.h"
@@ -151,6 +152,10 @@ void Game::SetLevelID(int32_t id) {
 
 LabArchive* Game::GetLab() {
     return m_pGame != nullptr ? m_pGame->m_pLab.get() : nullptr;
+}
+
+const char* Game::GetLabKey() {
+    return LabKeySetting().text;
 }
 
 bool Game::IsPlayMode() const {

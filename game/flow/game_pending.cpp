@@ -77,6 +77,10 @@ void Game::RenameExperiment(PtrListPos /*item*/) {}
 
 void Game::LoadGameLab() {}
 
+void Game::ImportExperiment(const char* /*path*/, const char* /*labKey*/) {}
+
+void Game::ExportExperiment(const char* /*path*/, const char* /*labKey*/) {}
+
 // The experiment's run and its background.
 void Game::ToggleSimulation() {}
 
