@@ -33,9 +33,12 @@ ctest --test-dir build/test --output-on-failure -j "$jobs"
 # tests make their input in their own temporary folders).
 if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
   as_nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups env --chdir=/ TMPDIR=/tmp)
-  for tests in "$PWD/build/test/test_engine_core" "$PWD/build/test/test_game_flow"; do
+  for run in 'test_engine_core *ReadOnly*' 'test_game_ui FileOpen*ReadOnly*' \
+    'test_game_flow *ReadOnly*'; do
+    read -r program filter <<<"$run"
+    tests=$PWD/build/test/$program
     if "${as_nobody[@]}" test -x "$tests" && "${as_nobody[@]}" test -w /tmp; then
-      "${as_nobody[@]}" "$tests" --gtest_filter='*ReadOnly*' --gtest_brief=1
+      "${as_nobody[@]}" "$tests" --gtest_filter="$filter" --gtest_brief=1
     else
       echo "read-only-folder tests as an unprivileged user: skipped ($tests out of its reach)"
     fi

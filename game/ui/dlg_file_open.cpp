@@ -61,8 +61,6 @@ bool FileItemText(const std::string& name, std::string_view filter, std::string*
         !Cp1252EqualNoCase(std::string_view(name).substr(dot + 1), filter)) {
         return false;
     }
-    // The filter's letters are matched without case; only ASCII folding is asked for, but the
-    // platform's folding covers it.
     *text = name.substr(0, dot);
     return true;
 }
@@ -195,6 +193,7 @@ void CDlgFileOpen::ListFolder(CMirnListBox& list, const char* folder) {
     PlatformFileSearch search;
     PlatformFindData data;
     bool searched = false;
+    bool hasParent = false;
     for (bool more = search.First(std::string(folder) + "/*.*", &data); more;
          more = search.Next(&data)) {
         searched = true;
@@ -202,6 +201,7 @@ void CDlgFileOpen::ListFolder(CMirnListBox& list, const char* folder) {
             continue;
         }
         if ((data.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            hasParent = hasParent || data.name == "..";
             items.push_back({"[" + data.name + "]", kFolderItem});
             continue;
         }
@@ -212,8 +212,9 @@ void CDlgFileOpen::ListFolder(CMirnListBox& list, const char* folder) {
     }
     search.Close();
     // A drive root has no "..": its parent is the drive list. A folder that cannot be searched
-    // still offers the way back.
-    if (!searched || std::string_view(folder).find('/') == std::string_view::npos) {
+    // still offers the way back. One way back is enough (a folder outside the drives, such as
+    // "data", has its own "..").
+    if (!hasParent && (!searched || std::string_view(folder).find('/') == std::string_view::npos)) {
         items.push_back({kParentItem, kFolderItem});
     }
     // Sorted before adding: the list's own sort is an insertion sort, too slow for big folders.
@@ -290,8 +291,7 @@ void CDlgFileOpen::OnDoubleClick() {
             }
             break;
         case kFileItem: {
-            // Copied: choosing hides the dialog, which leaves the list as it is, but the item
-            // text must not be read through a reference while the fields change.
+            // Copied: the report runs the game's import or export, which may refill the list.
             const CMirnString name(text);
             Choose(name);
             break;

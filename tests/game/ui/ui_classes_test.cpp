@@ -17,9 +17,10 @@ namespace {
 // The game's classes built so far; each GUI issue adds its own, until every row of the table is
 // here and the list can go.
 const std::set<std::string> kGameClassesBuilt = {
-    "CStaticText",      "CBtnMessageBox", "CBtnScroll",     "CDlgSkinWood", "CBtnChoose",
-    "CBtnChooseScroll", "CEditSkinWood",  "CEditNumber",    "CEditString",  "CListBoxLevelChoose",
-    "CSlider",          "CMemo",          "CDlgMessageBox", "CDlgInputBox", "CWndDesktop",
+    "CStaticText",    "CBtnMessageBox",      "CBtnScroll",    "CDlgSkinWood",
+    "CBtnChoose",     "CBtnChooseScroll",    "CEditSkinWood", "CEditNumber",
+    "CEditString",    "CListBoxLevelChoose", "CSlider",       "CMemo",
+    "CDlgMessageBox", "CDlgInputBox",        "CWndDesktop",   "CDlgFileOpen",
 };
 
 TEST(GameUiClasses, TableRowsBuiltSoFarAreRegisteredWithTheirBases) {

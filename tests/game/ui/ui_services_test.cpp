@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/gui/mirn_list_box.h"
+#include "game/ui/dlg_file_open.h"
 #include "game/ui/dlg_input_box.h"
 #include "game/ui/dlg_message_box.h"
 #include "game/ui/dlg_option_menu.h"
@@ -103,7 +104,7 @@ protected:
 
 TEST_F(UiServicesTest, ClassesAreMadeByNameAndTheDesktopIsSetUp) {
     for (CMirnClass* record : {CWndDesktop::GetThisClass(), CDlgMessageBox::GetThisClass(),
-                               CDlgInputBox::GetThisClass()}) {
+                               CDlgInputBox::GetThisClass(), CDlgFileOpen::GetThisClass()}) {
         SCOPED_TRACE(record->GetName());
         EXPECT_EQ(CMirnClass::FindClass(record->GetName()), record);
         std::unique_ptr<CMirnObject> made(record->CreateObject());
