@@ -191,3 +191,18 @@ TEST_F(GameFailures, ReadOnlyConfigFolderKeepsTheOldConfiguration) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without a device the game's start-up never begins: no frame, status 1.
+TEST_F(GameFailures, FailedDeviceStartRunsNoGameStart) {
+    setup->Inject("D3D.CreateDevice", {D3DERR_NOTAVAILABLE, D3DERR_NOTAVAILABLE,
+                                       D3DERR_NOTAVAILABLE, D3DERR_NOTAVAILABLE});
+    EXPECT_EQ(Run(3), 1);
+    EXPECT_EQ(game().frames, 0);
+    const std::vector<std::string> log = LogTexts();
+    ExpectInOrder(log, {"CMirn3DGame::Init - Start"});
+    EXPECT_EQ(std::find(log.begin(), log.end(), "Game::Init -------- Start"), log.end());
+}
+
+}  // namespace

@@ -20,3 +20,32 @@ TEST_F(GameStart, GoldenStartRunsFramesAndExitsNormally) {
 }
 
 }  // namespace
+
+namespace {
+
+// Slots 6 and 16: a pause or a lost device makes the next frame's time zero.
+TEST_F(GameStart, PauseAndDeviceLossSkipTheFrameTime) {
+    recording = true;
+    ASSERT_EQ(Start(), S_OK);
+    game().ResumeFrameTime();
+    game().OnPause();
+    EXPECT_EQ(game().IsClockRunning(), 0);
+    game().ResumeFrameTime();
+    game().OnDeviceLost();
+    EXPECT_EQ(game().IsClockRunning(), 0);
+    Finish();
+}
+
+// One Game at a time is "the application"; none before or after.
+TEST_F(GameStart, InstanceIsTheGameAlive) {
+    EXPECT_EQ(Game::Instance(), nullptr);
+    {
+        Game first;
+        EXPECT_EQ(Game::Instance(), &first);
+    }
+    EXPECT_EQ(Game::Instance(), nullptr);
+    Game second;
+    EXPECT_EQ(Game::Instance(), &second);
+}
+
+}  // namespace
