@@ -202,7 +202,7 @@ void Game::SetUpMemo(CDlgMemoHolder& dialog, bool editable) {
     if (dialog.GetMemo() == nullptr) {
         EngineLog().Log(kLogError, "\tThe dialog \"%s\" has no memo field %d",
                         dialog.GetName().GetText() != nullptr ? dialog.GetName().GetText() : "",
-                        kMemoChildId);
+                        CDlgMemoHolder::kMemo);
         return;
     }
     dialog.SetMemoFont(m_pMenuFont);

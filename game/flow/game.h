@@ -110,10 +110,6 @@ public:
     static constexpr int32_t kIdLevelProperty = 8;
     static constexpr int32_t kIdFileOpen = 9;
     static constexpr int32_t kIdLevelDone = 10;
-    // The memo field of the memo box and of the level-property dialog.
-    static constexpr int32_t kMemoChildId = 2;
-    // The result line of the level-done dialog.
-    static constexpr int32_t kLevelDoneTextId = 4;
 
     Game();
     // Frees the display-mode list, the controller, the scene world and the camera, in that

@@ -186,6 +186,9 @@ inline const std::vector<std::string>& FlowSceneNodes() {
         "mo_score",
         "mo_element_count",
         "mo_gui_menu_context",
+        "tmo_element_bars_oscillator",
+        "mo_element_bars_plank_bottom",
+        "mo_level_bar_plank",
     };
     return nodes;
 }
