@@ -138,7 +138,7 @@ public:
     // The laboratory key (a setting) that scrambles the blocks of an experiment file.
     virtual const char* GetLabKey() = 0;
     // The "IEPath" setting: the folder the file dialog starts in; it takes the folder chosen
-    // there, whole (any length).
+    // there (the game keeps at most 511 characters of it, and logs a cut).
     virtual const char* GetIEPath() const = 0;
     virtual void SetIEPath(const char* folder) = 0;
     // The chosen path is a program path (platform/win/paths.h) without extension, such as
