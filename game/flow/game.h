@@ -123,8 +123,8 @@ public:
     // Slot 4: the game's classes join the registry, the 3D frame starts (CMirn3DGame::OnInit),
     // then Init. A failure of either is returned: the run loop then runs no frame.
     HRESULT OnInit() override;
-    // Slot 5: SaveConfig (a failure ends the program with status 1), then the base's exit (the
-    // device released, "3DInit" written).
+    // Slot 5: SaveConfig, then the base's exit (the device released, "3DInit" written). A failed
+    // save is reported by the run loop's second one: the program then ends with status 1.
     void OnExit() override;
     // Slots 6 and 16: the next frame's time counts as zero.
     void OnPause() override;
