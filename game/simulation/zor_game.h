@@ -5,6 +5,7 @@
 
 #include "engine/core/scrambler.h"
 #include "engine/core/string_table.h"
+#include "engine/sound/music_stream.h"
 #include "game/scene/particle_affectors.h"
 #include "game/simulation/cone_store.h"
 #include "platform/d3dx/d3dx_types.h"
@@ -90,6 +91,10 @@ public:
     ~CZORGame();
     CZORGame(const CZORGame&) = delete;
     CZORGame& operator=(const CZORGame&) = delete;
+
+    // Start-up, after the application's graphics, sounds and dialogs are loaded
+    // (game/flow/zor_game_init.cpp). S_OK, or a failure that ends the program's start-up.
+    HRESULT Init();
 
     // Start-up pieces (zor_game.cpp).
     // The eleven tag categories in the scene world's list, in their order: a tag belongs to the
@@ -251,6 +256,11 @@ public:
     Shader* m_pGoalSymbolShader = nullptr;        // "symbol_goal"
     Shader* m_pUnlockSymbolShader = nullptr;      // "symbol_unlock"
     Shader* m_pStretchSymbolShader[2] = {};       // "symbol_stretch_1", "symbol_stretch_2"
+
+    // The players of the spoken comments and of the theme music; the application closes both at
+    // exit.
+    MusicStream m_SpeechStream;
+    MusicStream m_MusicStream;
 
     // Effect looks (InitEffectLooks).
     GfxEntry* m_pEffectTextures[kEffectTextureCount] = {};

@@ -81,7 +81,8 @@ public:
                                       int32_t fullscreen, int32_t multiSampleType,
                                       int32_t vsync) = 0;
     // The application's cursor handler (Game::OnSetCursor), run after a cursor option change.
-    virtual int32_t OnSetCursor() = 0;
+    // (The application frame's slot 8 has the same form: LRESULT is intptr_t.)
+    virtual intptr_t OnSetCursor() = 0;
     // The game's state that the desktop and the boxes read and write (fields of the game).
     // nMode, the pending screen: 0 none, 1 experiment choice open, 3 certificate shown, 4
     // laboratory choice opened.
@@ -137,7 +138,7 @@ public:
     // The laboratory key (a setting) that scrambles the blocks of an experiment file.
     virtual const char* GetLabKey() = 0;
     // The "IEPath" setting: the folder the file dialog starts in; it takes the folder chosen
-    // there, whole (any length).
+    // there (the game keeps at most 511 characters of it, and logs a cut).
     virtual const char* GetIEPath() const = 0;
     virtual void SetIEPath(const char* folder) = 0;
     // The chosen path is a program path (platform/win/paths.h) without extension, such as
