@@ -26,6 +26,7 @@ class PhysicsWorld;
 class SceneWorld;
 class Shader;
 class ShaderLibrary;
+struct CollisionRecord;
 struct Tag;
 
 // The textures of the effect looks, in the order InitEffectLooks looks them up.
@@ -102,6 +103,11 @@ public:
     // groups). False, with a log line naming each one missing (a missing level group stops the
     // search), so that a start-up never walks a null group.
     bool BindScene();
+    // The hammer's reach: in the template "tmo_hammer", the distance between the world
+    // positions of the first snap points of its arm "tmo_hammer_hammer" named "Mechanic02" (the
+    // axle) and "Nail" (the head), kept in m_fHammerReach. A template without them leaves the
+    // reach as it was, with a log line.
+    void MeasureHammerReach();
 
     // Effect looks and presets (zor_game_effects.cpp). A preset adds an entry to the scene's
     // effect list, configures its emitter, links the looks' affectors and records the entry on
@@ -155,6 +161,20 @@ public:
     // 2.0: dynamic, exactly 1.0 also with mask 1; exactly 4.0: dynamic, category bits 2, mask 1;
     // any other: none). The node keeps the last body made for it. Nothing without a node.
     void CreateBodies(ObjectTreeNode* node);
+
+    // The fixed step (zor_game_tick.cpp), once per 0.01 s: nothing while paused; the start
+    // screen's machine, or in the laboratory the rule pass, signal lamp, counters, camera follow
+    // and the cable being drawn; then the connections and flags; while a run is on, two physics
+    // half-steps and the post-step rules; on the start screen one physics step.
+    void Tick();
+
+    // Makes OnContact of this game the physics world's contact handler (a run starts with it).
+    void InstallContactHandler();
+
+    // Contact rules (contact_rules.cpp).
+    // One touching pair during a physics step: nonzero lets the pair's contacts be made, 0 lets
+    // the two pass through each other.
+    int OnContact(CollisionRecord* record);
 
     // The object's own shader copy: the one it has, or a new one; null when none can be made.
     static Shader* PrivateShaderOf(Object3D* object);
@@ -273,4 +293,21 @@ private:
     // A chain of 5 segments for every rope connection that has both tags, from the to-tag to
     // the from-tag, fastened to the bodies of the nodes owning the two tags' objects.
     void BuildRopeChains();
+    // Tick steps (zor_game_tick.cpp).
+    // The start screen's machine is looked up below "mo_menu" in every tick, since the game
+    // flow loads and drops it; a part it lacks is skipped.
+    void TickStartScreen(double dt);
+    void MenuValve(ObjectTreeNode* menu);
+    void MenuGears(ObjectTreeNode* menu, double dt);
+    void MenuNotes(ObjectTreeNode* menu, double dt);
+    void TickLaboratory(double dt);
+    void SignalLamp(double dt);
+    void Counters(double dt);
+    void CameraFollow();
+    // The look-at node glides to the point in a quarter second; state is the new camera state.
+    void GlideLookAt(const D3DXVECTOR3& target, int32_t state);
+    void DrawnCable(double dt);
+    // The world's handler calls the installed game's OnContact (none installed: no contacts).
+    static int ContactHandler(CollisionRecord* record);
+    static CZORGame* s_pContactGame;
 };

@@ -56,6 +56,19 @@ PhysicsObject* BodyOfTagOwner(const Tag& tag) {
 
 }  // namespace
 
+CZORGame* CZORGame::s_pContactGame = nullptr;
+
+void CZORGame::InstallContactHandler() {
+    s_pContactGame = this;
+    if (m_pPhysics != nullptr) {
+        m_pPhysics->SetContactHandler(&CZORGame::ContactHandler);
+    }
+}
+
+int CZORGame::ContactHandler(CollisionRecord* record) {
+    return s_pContactGame != nullptr ? s_pContactGame->OnContact(record) : 0;
+}
+
 void CZORGame::BuildPhysics() {
     if (m_pPhysics == nullptr) {
         return;

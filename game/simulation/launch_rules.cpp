@@ -1,0 +1,17 @@
+// Launches and explosions: catapult, cannon, rocket and dynamite fuses, crossbow, c4, spring and
+// balloon.
+#include "game/simulation/zor_level.h"
+
+void CZORLevel::RuleCatapultRelease(ObjectTreeNode* /*element*/, Tag* /*power*/) {}
+
+void CZORLevel::RuleLaunchFuse(ObjectTreeNode* /*element*/, Tag* /*power*/) {}
+
+void CZORLevel::RuleCrossbow(ObjectTreeNode* /*element*/, Tag* /*power*/) {}
+
+void CZORLevel::RuleC4Timer(ObjectTreeNode* /*element*/, Tag* /*power*/) {}
+
+void CZORLevel::RuleC4Trigger(ObjectTreeNode* /*element*/, Tag* /*power*/) {}
+
+void CZORLevel::RuleSpring(ObjectTreeNode* /*element*/, Tag* /*power*/) {}
+
+void CZORLevel::RuleBalloon(ObjectTreeNode* /*element*/, Tag* /*power*/) {}
