@@ -50,9 +50,6 @@ CZORGame::CZORGame(SceneWorld* world, GfxHandler* gfx, ShaderLibrary* shaders, M
 }
 
 CZORGame::~CZORGame() {
-    if (s_pContactGame == this) {
-        s_pContactGame = nullptr;
-    }
     m_pLevel.reset();
     m_pConnections.reset();
     m_pLab.reset();

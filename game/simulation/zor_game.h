@@ -12,6 +12,7 @@
 
 class CZORLevel;
 class ConnectionManager;
+struct CollisionRecord;
 struct Connection;
 struct EffectEntry;
 class FlagList;
@@ -172,8 +173,12 @@ public:
     void InstallContactHandler();
 
     // Contact rules (contact_rules.cpp).
-    // One touching pair during a physics step: nonzero lets the pair's contacts be made, 0 lets
-    // the two pass through each other.
+    // One touching pair during a physics step: 1 lets the pair's contacts be made, 0 lets the two
+    // pass through each other. In order: connection goals, nails and pikes, the switch lever,
+    // candles snuffed, then, for an impact only (hard enough), its sound and the reaction of B's
+    // element by name (pump, bellows lever, spring, pocket lamp, catapult, arrow or blade cutting
+    // a balloon). A pair with a body of no node collides and changes nothing. No body is added or
+    // removed.
     int OnContact(CollisionRecord* record);
 
     // The object's own shader copy: the one it has, or a new one; null when none can be made.
@@ -287,6 +292,24 @@ private:
                          const D3DXVECTOR3& position, const D3DXVECTOR3& direction);
     // The step length of the live tree (the one-shot smoke runs for one).
     double StepLength() const;
+    // Contact steps (contact_rules.cpp).
+    void CountConnectionGoals(ObjectTreeNode* ea, ObjectTreeNode* eb);
+    // A nail's "Pike" near the contact punctures the balloon (0.14 for the hammer's nail).
+    void ContactNail(ObjectTreeNode* balloon, const ObjectTreeNode* balloonElement,
+                     const ObjectTreeNode* nail, const CollisionRecord& record);
+    void ContactSwitchLever(ObjectTreeNode* lever);
+    // A burning candle touched near its heat tag goes out.
+    void ContactCandle(ObjectTreeNode* candle, const CollisionRecord& record);
+    // The sound of A's element, louder the faster the hit.
+    void PlayImpactSound(const ObjectTreeNode* na, float pointSpeedSq) const;
+    // The first reaction that B's name (or an arrow or blade as A) calls for; the result.
+    int32_t ContactByName(CollisionRecord* record, ObjectTreeNode* na, ObjectTreeNode* nb,
+                          const ObjectTreeNode* ea, const ObjectTreeNode* eb, bool loud);
+    void ContactBellowsLever(ObjectTreeNode* lever, const CollisionRecord& record, bool loud);
+    void ContactSpring(CollisionRecord* record, ObjectTreeNode* spring, bool loud);
+    // Plays the sound of the key once through the host.
+    void PlaySound(const char* key) const;
+
     // Physical set-up (zor_game_physics.cpp).
     // A static body from the node's object, kept by the node; a log line when it has none.
     void BuildTableBody(ObjectTreeNode* node, int32_t objectIndex);
@@ -307,7 +330,7 @@ private:
     // The look-at node glides to the point in a quarter second; state is the new camera state.
     void GlideLookAt(const D3DXVECTOR3& target, int32_t state);
     void DrawnCable(double dt);
-    // The world's handler calls the installed game's OnContact (none installed: no contacts).
-    static int ContactHandler(CollisionRecord* record);
-    static CZORGame* s_pContactGame;
+    // The world's handler calls OnContact of the game given as its context, so that two games
+    // never see each other's contacts.
+    static int ContactHandler(CollisionRecord* record, void* game);
 };

@@ -56,17 +56,14 @@ PhysicsObject* BodyOfTagOwner(const Tag& tag) {
 
 }  // namespace
 
-CZORGame* CZORGame::s_pContactGame = nullptr;
-
 void CZORGame::InstallContactHandler() {
-    s_pContactGame = this;
     if (m_pPhysics != nullptr) {
-        m_pPhysics->SetContactHandler(&CZORGame::ContactHandler);
+        m_pPhysics->SetContactHandler(&CZORGame::ContactHandler, this);
     }
 }
 
-int CZORGame::ContactHandler(CollisionRecord* record) {
-    return s_pContactGame != nullptr ? s_pContactGame->OnContact(record) : 0;
+int CZORGame::ContactHandler(CollisionRecord* record, void* game) {
+    return game != nullptr ? static_cast<CZORGame*>(game)->OnContact(record) : 0;
 }
 
 void CZORGame::BuildPhysics() {

@@ -12,6 +12,7 @@
 
 class CZORGame;
 class ClipPlaneSet;
+class EmitterCone;
 class Fuse;
 class Object3D;
 class ObjectTreeNode;
@@ -264,11 +265,43 @@ public:
     void RuleSpring(ObjectTreeNode* element, Tag* power);     // "tmo_spring"
     void RuleBalloon(ObjectTreeNode* element, Tag* power);    // "tmo_balloon": buoyancy, burst
 
-    // Heat (zor_level_fuzes.cpp until the heat rules fill it).
-    // A hot point of the strength at the point, given off by the source element.
+    // Heat, fire and ignition (zor_level_heat.cpp). Positions are the tags' world positions.
+    // Whether the target lies in the flame's band: within 0.07 of the flame's height (half
+    // open, [y - 0.07, y + 0.07)) and up to 0.4 ahead of it along the sign of its direction's x:
+    // [x, x + 0.4) for a positive x, else [x - 0.4, x).
+    static bool IsInFlameReach(const Tag& flame, const Tag& target);
+    // Lights an element that is out (VALF 0): its heat tag's emitter on, VALF 1, event time now.
+    // Its flame object is not shown (ToggleElement does that). Nothing for any other VALF.
+    void Ignite(ObjectTreeNode* element);
+    // A hot point of the strength at the point, given off by the source element (a fuze's
+    // flame, the magnifier's focus). Measured in x and y from each other element's heat tag: a
+    // flask within 0.08 gets Gas min (strength, 1) x 10; an unlit candle, cannon, rocket or
+    // dynamite within 0.05 is lit (a candle is also reported, VALN 0). A source that is no fuze
+    // and whose VALN is 0 lights fuzes near the point and sets the fuze-touch flag; a whole
+    // balloon above the point (a ray along +z) bursts.
     void HeatPoint(ObjectTreeNode* source, const D3DXVECTOR3& point, float strength);
     // Told of every hot point before it acts (tests watch the fuzes through it); may be empty.
     std::function<void(ObjectTreeNode*, const D3DXVECTOR3&, float)> m_HeatPointWatcher;
+    // Offers the source's flame at the point to the fuze: its path is sampled every 0.05 of its
+    // length, and the first sample within 0.1 of the point (0.05 for a fuze as the source;
+    // three-dimensional) is lit there. True when a sample was that near, whether or not it could
+    // still be lit; false without a fuse or for a path without length.
+    bool IgniteFuzeNear(ObjectTreeNode* fuze, const ObjectTreeNode* source,
+                        const D3DXVECTOR3& point);
+    // Lights the fuse at the fraction: a flame toward the end (t < 1) and one toward the start
+    // (t > 0), at 0.3 length units per second, their sparks at the point. False, and nothing
+    // lit, on a place that has burnt or is burning.
+    static bool IgniteFuseAt(Fuse* fuse, float t, const D3DXVECTOR3& point);
+    // Bursts a balloon once (below VALN 2): the burst effect at its "Explode", reported, hidden
+    // with its subtree, its body out of the physics world, VALN 2, "SOUND_FX_BALLOON".
+    void BurstBalloon(ObjectTreeNode* balloon);
+    // Whether a ray from the point along +z hits the element's first object.
+    static bool RayHitsFirstObject(const ObjectTreeNode* element, const D3DXVECTOR3& origin);
+    // The simulation clock and the step length of the live tree (0 without them).
+    double Now() const;
+    double StepTime() const;
+    // Plays the sound of the key once through the host.
+    void PlayOnce(const char* key) const;
 
     // The experiment record (zor_level_record.cpp: writing, links and plugs;
     // zor_level_restore.cpp: Restore and the operations on it). A record's data is, little-endian:
@@ -506,6 +539,16 @@ private:
     void FallOutRule(ObjectTreeNode* element);
     // Runs the first rule of the section whose name matches the element's; false when none did.
     bool Dispatch(const RuleMatch* section, size_t count, ObjectTreeNode* element, Tag* power);
+
+    // Heat rule steps (heat_rules.cpp).
+    // What the candle's cone does to one element (E the burning candle, H its heat tag);
+    // true when it offered its flame to a fuze.
+    bool CandleHeats(ObjectTreeNode* candle, const Tag& heat, const EmitterCone* cone,
+                     ObjectTreeNode* target);
+    // The grill cooks in the cone: heat, doneness, the food's shade and its report.
+    void CookGrill(ObjectTreeNode* grill, const EmitterCone& cone);
+    // What the blowtorch's flame (its heat tag) does to one element.
+    void BlowtorchHeats(ObjectTreeNode* torch, const Tag& flame, ObjectTreeNode* target);
 
     // Deletion steps (element_deletion.cpp).
     // Takes the tag's link apart: plugs of a power link deleted, partners cleared, the

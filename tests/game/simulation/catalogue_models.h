@@ -41,7 +41,8 @@ inline constexpr CatalogueModel kCatalogueModels[] = {
     {"M_HAMMER", "box 0 0 0 0.1 0.05 0.1"},
     {"M_HAMMER_HAMMER",
      "box 0.1 0 0 0.2 0.03 0.1; tag Mechanic02 0 0 0 0 0 1; tag Nail 0.3 0 0 0 -1 0"},
-    {"M_HAMMER_NAIL", "box 0 0 0 0.02 0.08 0.1; tag Nail 0 0.08 0 0 1 0"},
+    {"M_HAMMER_NAIL",
+     "box 0 0 0 0.02 0.08 0.1; tag Nail 0 0.08 0 0 1 0; tag Pike 0 -0.08 0 0 -1 0"},
     {"M_HAMMER_WHEEL", "sphere 0 0 0 0.03; tag Wheel01 0 0 0 0 0 1"},
     {"M_BELT_GEAR",
      "sphere 0 0 0 0.1; tag Gear01 0.1 0 0 1 0 0; tag Gear02 -0.1 0 0 -1 0 0; tag Wheel01 0 0 0 0 "
@@ -109,6 +110,7 @@ inline constexpr CatalogueModel kCatalogueModels[] = {
      "box 0 0 0 0.03 0.15 0.1; tag Direction 0 0.15 0 0 1 0; tag Engine 0 -0.15 0 0 -1 0; tag "
      "Explode 0 0.1 0 0 0 1"},
     {"M_HEAT_BLOWTORCH", "box 0 0 0 0.1 0.05 0.1; tag Heat01 0.15 0 0 1 0 0"},
+    {"M_HEAT_BLOWTORCH_PUMP", "box 0 0 0 0.02 0.03 0.1"},
     {"M_POWER_SWITCH",
      "box 0 0 0 0.1 0.03 0.1; tag Power01 -0.1 0 0 -1 0 0; tag Power02 0.1 0 0 1 0 0; tag Spark01 "
      "-0.05 0.03 0 0 0 1; tag Spark02 0.05 0.03 0 0 0 1"},
