@@ -27,7 +27,8 @@
 // Z", "uv S" (texture repeats per unit), "fit [U0 V0 U1 V1]" (each face spans the texture),
 // "point U V" (one texel: a colour of a palette texture), "cells N STEP OFFSET" (frame f shows
 // the strip cell (STEP f + OFFSET) mod N), "growy A B" (frames scale y from A to B), "flat"
-// (no shared vertices), "open" (a cone without caps), "twosided" (a quad with a back).
+// (no shared vertices), "open" (a cone without caps), "twosided" (a quad with a back), "swing PX
+// PY PZ AX AY AZ" (frames turn the part about the pivot P, up to the angles A in the last frame).
 //
 // Exit status: 0 when every model was written, 1 otherwise, 2 for a wrong command line.
 #include <algorithm>
@@ -91,6 +92,10 @@ bool ReadOptions(const std::vector<std::string>& w, size_t i, PartOptions* o, bo
             o->scaleY0 = F(w, i);
             o->scaleY1 = F(w, i + 1);
             i += 2;
+        } else if (key == "swing") {
+            o->swingPivot = {F(w, i), F(w, i + 1), F(w, i + 2)};
+            o->swingDegrees = {F(w, i + 3), F(w, i + 4), F(w, i + 5)};
+            i += 6;
         } else if (key == "flat") {
             o->smooth = false;
         } else if (key == "open") {

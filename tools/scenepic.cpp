@@ -2,10 +2,12 @@
 // OpenGL device (offscreen when SDL_VIDEODRIVER=offscreen) and saves them as PNG pictures, so
 // that a person can look at the tree's models, textures and shaders as the game shows them.
 //
-//   scenepic TREE_FOLDER START.png LABORATORY.png [CATALOGUE.png]
+//   scenepic TREE_FOLDER START.png LABORATORY.png [CATALOGUE.png [MACHINES.png [WALL_FOLDER]]]
 //
-// CATALOGUE.png shows the element templates the player takes from the catalogue, in rows in
-// front of a laboratory wall, as the laboratory camera sees them.
+// CATALOGUE.png and MACHINES.png show the element templates the player takes from the catalogue
+// (balls, mechanics, ropes and fire; steam, belts, electricity, wind, light and magnets), in rows
+// in front of a laboratory wall, as the laboratory camera sees them. WALL_FOLDER receives the
+// laboratory once with each of its eight walls.
 //
 // The scene is read as the game reads it: elements.msc, then menu_pipes.msc and Lamp.msc below
 // "mo_menu". Each picture shows one of "mo_menu" and "mo_game" with the game's cameras (z -6.8
@@ -65,8 +67,8 @@ void Light(IDirect3DDevice8* device) {
     device->SetRenderState(D3DRS_SPECULARENABLE, 1);
 }
 
-// The element templates of the catalogue picture, in its reading order.
-const char* const kCatalogue[] = {
+// The element templates of the catalogue pictures, in their reading order.
+const std::vector<const char*> kCatalogue = {
     "tmo_ball_tennis", "tmo_ball_basket",   "tmo_ball_beach",     "tmo_ball_billard",
     "tmo_ball_steel",  "tmo_ball_tt",       "tmo_domino",         "tmo_crate",
     "tmo_bucket",      "tmo_rope_cage",     "tmo_weight",         "tmo_nail",
@@ -76,29 +78,65 @@ const char* const kCatalogue[] = {
     "tmo_candle",      "tmo_candle_dyn",    "tmo_heat_blowtorch", "tmo_heat_grill",
     "tmo_flask",       "tmo_wall",          "tmo_zone",           "tmo_arrow",
     "tmo_fuze_dummy",  "tmo_heat_cannon",   "tmo_heat_rocket",    "tmo_heat_dynamite"};
+const std::vector<const char*> kMachines = {"tmo_pipe",
+                                            "tmo_pipe_corner",
+                                            "tmo_pipe_distributor",
+                                            "tmo_pipe_ventil",
+                                            "tmo_pipe_whistle",
+                                            "tmo_boiler",
+                                            "tmo_steam_machine",
+                                            "tmo_belt_gear",
+                                            "tmo_belt_centr",
+                                            "tmo_belt_conveyer",
+                                            "tmo_belt_flag",
+                                            "tmo_belt_dummy",
+                                            "tmo_power_battery",
+                                            "tmo_power_generator",
+                                            "tmo_power_solarcell",
+                                            "tmo_power_switch",
+                                            "tmo_power_disrupter",
+                                            "tmo_power_distributor",
+                                            "tmo_power_motor",
+                                            "tmo_power_bell",
+                                            "tmo_power_lamp",
+                                            "tmo_power_lightning",
+                                            "tmo_power_amperemeter",
+                                            "tmo_power_c4",
+                                            "tmo_power_plug_dummy",
+                                            "tmo_wind_bellows",
+                                            "tmo_windmill",
+                                            "tmo_light_flower",
+                                            "tmo_light_magnifier",
+                                            "tmo_light_pocketlamp",
+                                            "tmo_magnetic_permanent",
+                                            "tmo_power_plug"};
+// The eight laboratory walls.
+const char* const kBackgrounds[] = {"bricks", "concrete", "paper", "wall_paper",
+                                    "metal",  "schist",   "cork",  "pool"};
 
-// Clones the catalogue's templates into the live tree in rows of eight, 1.1 apart, over a wall.
-bool LayOutCatalogue(SceneWorld& world) {
-    ObjectTree* live = world.GetLiveTree();
-    ObjectTree* templates = world.GetTemplateTree();
-    auto place = [&](const char* name, float x, float y, float z) {
-        const ObjectTreeNode* source = templates->Find(name);
-        ObjectTreeNode* copy = source != nullptr ? world.CloneNode(source, live) : nullptr;
-        if (copy == nullptr) {
-            std::fprintf(stderr, "scenepic: no template %s\n", name);
-            return false;
-        }
-        copy->posRel = {x, y, z};
-        copy->usesPosRel = 1;
-        return live->GetRoot()->AddChild(copy);
-    };
-    bool placed = place("tmo_background_wall_paper", 0, 0, 1.2f);
+// A clone of a template below parent at the given offset; null when there is no such template.
+ObjectTreeNode* Place(SceneWorld& world, ObjectTreeNode* parent, const char* name, D3DXVECTOR3 at) {
+    const ObjectTreeNode* source = world.GetTemplateTree()->Find(name);
+    ObjectTreeNode* copy =
+        source != nullptr ? world.CloneNode(source, world.GetLiveTree()) : nullptr;
+    if (copy == nullptr || !parent->AddChild(copy)) {
+        std::fprintf(stderr, "scenepic: no template %s\n", name);
+        return nullptr;
+    }
+    copy->posRel = at;
+    copy->usesPosRel = 1;
+    return copy;
+}
+
+// Clones the templates into the live tree in rows of eight, 1.1 apart, over a wall.
+bool LayOutCatalogue(SceneWorld& world, const std::vector<const char*>& names) {
+    ObjectTreeNode* root = world.GetLiveTree()->GetRoot();
+    bool placed = Place(world, root, "tmo_background_wall_paper", {0, 0, 1.2f}) != nullptr;
     const int columns = 8;
-    const int count = static_cast<int>(sizeof(kCatalogue) / sizeof(kCatalogue[0]));
-    for (int i = 0; i < count; ++i) {
+    for (size_t i = 0; i < names.size(); ++i) {
         const float x = (static_cast<float>(i % columns) - 3.5f) * 1.1f;
         const float y = 2.4f - static_cast<float>(i / columns) * 1.2f;
-        placed = place(kCatalogue[i], x, y, 0) && placed;
+        placed = Place(world, root, names[i], {x, y, 0}) != nullptr && placed;
     }
     return placed;
 }
@@ -141,12 +179,49 @@ std::string Here() {
     return here;
 }
 
+// The laboratory once with each wall behind the table, as WALL_FOLDER/background_NAME.png.
+bool Backgrounds(SceneWorld& world, Mirn3D& gpu, const std::string& folder) {
+    ObjectTree* tree = world.GetLiveTree();
+    ObjectTreeNode* group = tree->Find("mo_background");
+    if (group == nullptr) {
+        return false;
+    }
+    std::vector<ObjectTreeNode*> walls;
+    for (const char* name : kBackgrounds) {
+        walls.push_back(
+            Place(world, group, (std::string("tmo_background_") + name).c_str(), {0, 0, 0}));
+    }
+    bool saved = true;
+    for (size_t i = 0; i < walls.size(); ++i) {
+        for (ObjectTreeNode* wall : walls) {
+            if (wall != nullptr) {
+                SetActive(wall, 0);
+            }
+        }
+        if (walls[i] == nullptr) {
+            saved = false;
+            continue;
+        }
+        SetActive(group, 0);
+        SetActive(walls[i], 1);
+        const std::string path = folder + "/background_" + kBackgrounds[i] + ".png";
+        saved = Picture(gpu, tree, -12.8f, path.c_str()) && saved;
+    }
+    for (ObjectTreeNode* wall : walls) {
+        if (wall != nullptr) {
+            SetActive(wall, 0);
+        }
+    }
+    return saved;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4 && argc != 5) {
+    if (argc < 4 || argc > 7) {
         std::fprintf(stderr,
-                     "usage: scenepic TREE_FOLDER START.png LABORATORY.png [CATALOGUE.png]\n");
+                     "usage: scenepic TREE_FOLDER START.png LABORATORY.png [CATALOGUE.png "
+                     "[MACHINES.png [WALL_FOLDER]]]\n");
         return 2;
     }
     const std::string here = Here();
@@ -155,7 +230,9 @@ int main(int argc, char** argv) {
     };
     const std::string start = absolute(argv[2]);
     const std::string lab = absolute(argv[3]);
-    const std::string catalogue = argc == 5 ? absolute(argv[4]) : std::string();
+    const std::string catalogue = argc >= 5 ? absolute(argv[4]) : std::string();
+    const std::string machines = argc >= 6 ? absolute(argv[5]) : std::string();
+    const std::string walls = argc >= 7 ? absolute(argv[6]) : std::string();
     if (chdir(argv[1]) != 0) {
         std::fprintf(stderr, "scenepic: cannot enter %s\n", argv[1]);
         return 1;
@@ -205,10 +282,18 @@ int main(int argc, char** argv) {
                     }
                     const bool second = Picture(gpu, tree, -12.8f, lab.c_str());
                     bool third = true;
+                    if (!walls.empty()) {
+                        third = Backgrounds(world, gpu, walls);
+                    }
                     if (!catalogue.empty()) {
                         SetActive(tree->GetRoot(), 0);
-                        third =
-                            LayOutCatalogue(world) && Picture(gpu, tree, -12.8f, catalogue.c_str());
+                        third = LayOutCatalogue(world, kCatalogue) &&
+                                Picture(gpu, tree, -12.8f, catalogue.c_str()) && third;
+                    }
+                    if (!machines.empty()) {
+                        SetActive(tree->GetRoot(), 0);
+                        third = LayOutCatalogue(world, kMachines) &&
+                                Picture(gpu, tree, -12.8f, machines.c_str()) && third;
                     }
                     status = first && second && third ? 0 : 1;
                 }

@@ -58,6 +58,7 @@ const std::map<std::string, Recipe>& Recipes() {
         {"loading", &PaintLoading},
         {"gear", &PaintGearPicture},
         {"logo", &PaintLogo},
+        {"dial", &PaintDial},
         {"eye", &PaintEye},
     };
     return kRecipes;

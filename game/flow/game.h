@@ -127,8 +127,8 @@ public:
     // goes once it has been shown its lifetime, and a skipped frame time runs again from the
     // next frame; then the application frame's update.
     HRESULT Update(double dt) override;
-    // Slot 5: SaveConfig (a failure ends the program with status 1), then the base's exit (the
-    // device released, "3DInit" written).
+    // Slot 5: SaveConfig, then the base's exit (the device released, "3DInit" written). A failed
+    // save is reported by the run loop's second one: the program then ends with status 1.
     void OnExit() override;
     // Slots 6 and 16: the next frame's time counts as zero.
     void OnPause() override;

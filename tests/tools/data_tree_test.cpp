@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "tests/engine/core/temp_folder.h"
 
@@ -84,22 +85,27 @@ TEST(DataTree, TwoBuildsGiveTheSameBytesAndStaySmall) {
     EXPECT_LT(bytes, 50u * 1024 * 1024);
 }
 
-// The start screen, the laboratory and the catalogue's element templates as the game's cameras
-// see them, kept in build/artefacts for a person to look at; each must show more than the clear
-// colour.
-TEST(DataTree, PicturesOfTheStartScreenTheLaboratoryAndTheCatalogue) {
+// The start screen, the laboratory, the catalogue's element templates and the laboratory with
+// each of its eight walls as the game's cameras see them, kept in build/artefacts for a person to
+// look at; each must show more than the clear colour.
+TEST(DataTree, PicturesOfTheStartScreenTheLaboratoryTheCatalogueAndTheWalls) {
     const std::string artefacts = kBuild + "/artefacts";
     fs::create_directories(artefacts);
-    const std::string start = artefacts + "/start_screen.png";
-    const std::string lab = artefacts + "/laboratory.png";
-    const std::string catalogue = artefacts + "/catalogue.png";
-    for (const std::string& picture : {start, lab, catalogue}) {
+    std::vector<std::string> pictures = {artefacts + "/start_screen.png",
+                                         artefacts + "/laboratory.png",
+                                         artefacts + "/catalogue.png", artefacts + "/machines.png"};
+    for (const char* wall :
+         {"bricks", "concrete", "paper", "wall_paper", "metal", "schist", "cork", "pool"}) {
+        pictures.push_back(artefacts + "/background_" + wall + ".png");
+    }
+    for (const std::string& picture : pictures) {
         fs::remove(picture);
     }
     ASSERT_EQ(RunIn(kBuild, "SDL_VIDEODRIVER=offscreen '" + kBuild + "/tools/scenepic' . '" +
-                                start + "' '" + lab + "' '" + catalogue + "'"),
+                                pictures[0] + "' '" + pictures[1] + "' '" + pictures[2] + "' '" +
+                                pictures[3] + "' '" + artefacts + "'"),
               0);
-    for (const std::string& picture : {start, lab, catalogue}) {
+    for (const std::string& picture : pictures) {
         int w = 0, h = 0, n = 0;
         unsigned char* rgb = stbi_load(picture.c_str(), &w, &h, &n, 3);
         ASSERT_NE(rgb, nullptr) << picture;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "tests/engine/core/temp_folder.h"
@@ -100,6 +101,10 @@ const Fault kFaults[] = {
     // The seesaw's rules find its lever by name.
     {"template-parts", "scripts/elements/elements.msc", "tmo_rope_seesaw_lever",
      "tmo_rope_seesaw_lover", false},
+    // A pipe end turned inward would link with nothing.
+    {"template-parts", "scripts/elements/elements.msc",
+     "MODEL pipe_end_left\r\n\t\t\tSHADER brass\r\n\t\t\tPOSREL -0.333",
+     "MODEL pipe_end_left\r\n\t\t\tSHADER brass\r\n\t\t\tPOSREL 0.333", false},
     // A rope tag on a ball would let a rope be tied to it.
     {"template-tags", "scripts/elements/elements.msc", "MODEL ball_steel", "MODEL rope_hook",
      false},
@@ -135,13 +140,17 @@ TEST(DataLint, EachRuleFailsOnItsFault) {
         EXPECT_NE(run.output.find(std::string("datalint: ") + fault.rule + ": "), std::string::npos)
             << run.output;
     }
-    // Every rule has its fault above.
+    // Every rule has a fault above.
     const LintRun list = Lint("--list");
+    std::set<std::string> faulted;
+    for (const Fault& fault : kFaults) {
+        faulted.insert(fault.rule);
+    }
     size_t rules = 0;
     for (size_t at = 0; (at = list.output.find('\n', at)) != std::string::npos; ++at) {
         ++rules;
     }
-    EXPECT_EQ(rules, sizeof(kFaults) / sizeof(kFaults[0]));
+    EXPECT_EQ(rules, faulted.size());
 }
 
 TEST(DataLint, RefusesBadCommandLines) {

@@ -333,9 +333,9 @@ const char* const kNotes[] = {"mo_startscreen_note_new_game",
                               nullptr};
 
 const char* const kBackgrounds[] = {
-    "tmo_background_brick",      "tmo_background_sandstone", "tmo_background_scale_paper",
-    "tmo_background_wall_paper", "tmo_background_metal",     "tmo_background_granite",
-    "tmo_background_cork",       "tmo_background_bathroom",  nullptr};
+    "tmo_background_bricks",     "tmo_background_concrete", "tmo_background_paper",
+    "tmo_background_wall_paper", "tmo_background_metal",    "tmo_background_schist",
+    "tmo_background_cork",       "tmo_background_pool",     nullptr};
 
 const char* const kConnectorEntries[] = {"tmo_belt_flag",  "tmo_power_plug_dummy", "tmo_belt_dummy",
                                          "tmo_rope_dummy", "tmo_fuze_dummy",       nullptr};
@@ -790,7 +790,6 @@ void Tags(DataLint& lint) {
     } kNeeded[] = {
         {templates, "tmo_hammer_hammer", "Mechanic02", true},
         {templates, "tmo_hammer_hammer", "Nail", true},
-        {templates, "tmo_power_plug", "Power", false},
         {live, "mo_startmenu_candle", "Heat", false},
         {live, "mo_startscreen_lamp", "Rope", false},
     };

@@ -28,6 +28,7 @@ enum class Need {
     kBody,      // object `index` becomes a body
     kNoBody,    // no object of the node becomes a body
     kSegments,  // 3 to 10 children, each with a body
+    kFrames,    // object `index` has a model of two or more frames
 };
 
 struct Requirement {
@@ -85,14 +86,15 @@ const std::vector<TemplateNeeds>& Needs() {
           {Need::kTag, "tmo_catapult_sling", "Ammo", 0}}},
         {"tmo_hammer",
          "Mechanic Wheel",
-         {{Need::kTagWith, "", "Wheel", 0},
-          {Need::kChild, "", "tmo_hammer_hammer", 0},
+         {{Need::kChild, "", "tmo_hammer_hammer", 0},
           {Need::kTag, "tmo_hammer_hammer", "Mechanic02", 0},
           {Need::kTag, "tmo_hammer_hammer", "Nail", 0},
           {Need::kChild, "", "tmo_hammer_nail", 1},
           {Need::kBody, "tmo_hammer_nail", "", 0},
           {Need::kTag, "tmo_hammer_nail", "Nail", 0},
-          {Need::kTag, "tmo_hammer_nail", "Pike", 0}}},
+          {Need::kTag, "tmo_hammer_nail", "Pike", 0},
+          {Need::kChild, "", "tmo_hammer_wheel", 2},
+          {Need::kTagWith, "tmo_hammer_wheel", "Wheel", 0}}},
         {"tmo_rope_hook", "Rope", {{Need::kBody, "", "", 0}, {Need::kTagWith, "", "Rope", 0}}},
         {"tmo_rope_pulley", "Rope", {{Need::kBody, "", "", 0}, {Need::kTagWith, "", "Rope", 0}}},
         {"tmo_rope_seesaw",
@@ -131,10 +133,11 @@ const std::vector<TemplateNeeds>& Needs() {
           {Need::kBody, "tmo_heat_blowtorch_pump", "", 0}}},
         {"tmo_heat_grill",
          "Heat Wheel",
-         {{Need::kTagWith, "", "Wheel", 0},
-          {Need::kChild, "", "", 0},
+         {{Need::kChild, "", "", 0},
           {Need::kChild, "", "", 1},
-          {Need::kTagWith, "tmo_heat_grill_food", "Heat", 0}}},
+          {Need::kTagWith, "tmo_heat_grill_food", "Heat", 0},
+          {Need::kChild, "", "tmo_heat_grill_wheel", 2},
+          {Need::kTagWith, "tmo_heat_grill_wheel", "Wheel", 0}}},
         {"tmo_flask",
          "Heat",
          {{Need::kTagWith, "", "Heat", 0},
@@ -165,6 +168,179 @@ const std::vector<TemplateNeeds>& Needs() {
          {kBall[0], {Need::kTagWith, "", "Heat", 0}, {Need::kTag, "", "Explode", 0}}},
         {"tmo_rope_dummy", "", {{Need::kNoBody, "", "", 0}}},
         {"tmo_fuze_dummy", "", {{Need::kNoBody, "", "", 0}}},
+        // Steam and pipes.
+        {"tmo_pipe",
+         "Pipe",
+         {kBall[0],
+          {Need::kObject, "", "", 2},
+          {Need::kTag, "", "Pipe01", 0},
+          {Need::kTag, "", "Pipe02", 0}}},
+        {"tmo_pipe_corner", "Pipe", {kBall[0], {Need::kTagWith, "", "Pipe", 0}}},
+        {"tmo_pipe_distributor", "Pipe", {kBall[0], {Need::kTag, "", "Pipe03", 0}}},
+        {"tmo_pipe_ventil",
+         "Pipe Mechanic",
+         {kBall[0],
+          {Need::kTagWith, "", "Pipe", 0},
+          {Need::kChild, "", "tmo_pipe_ventil_lever", 0},
+          {Need::kBody, "tmo_pipe_ventil_lever", "", 0},
+          {Need::kTag, "tmo_pipe_ventil_lever", "Mechanic01", 0}}},
+        {"tmo_pipe_whistle",
+         "Pipe Mechanic",
+         {kBall[0],
+          {Need::kTag, "", "Pipe02", 0},
+          {Need::kChild, "", "tmo_pipe_whistle_lever", 0},
+          {Need::kBody, "tmo_pipe_whistle_lever", "", 0},
+          {Need::kTag, "tmo_pipe_whistle_lever", "Mechanic01", 0}}},
+        {"tmo_boiler",
+         "Pipe Heat",
+         {kBall[0],
+          {Need::kTagWith, "", "Pipe", 0},
+          {Need::kTagWith, "", "Heat", 0},
+          {Need::kObject, "", "", 2}}},
+        {"tmo_steam_machine",
+         "Pipe Wheel",
+         {kBall[0],
+          {Need::kTagWith, "", "Pipe", 0},
+          {Need::kNamed, "", "tmo_steam_wheel", 0},
+          {Need::kBody, "tmo_steam_wheel", "", 0},
+          {Need::kTagWith, "tmo_steam_wheel", "Wheel", 0},
+          {Need::kNamed, "", "tmo_steam_piston", 0},
+          {Need::kNamed, "", "tmo_steam_pleul", 0}}},
+        // Belts and gears.
+        {"tmo_belt_gear",
+         "Gear Wheel",
+         {kBall[0], {Need::kTagWith, "", "Gear", 0}, {Need::kTagWith, "", "Wheel", 0}}},
+        {"tmo_belt_centr",
+         "Mechanic Wheel",
+         {kBall[0],
+          {Need::kChild, "", "tmo_belt_centr_rotator", 0},
+          {Need::kChild, "", "", 1},
+          {Need::kChild, "", "", 2},
+          {Need::kTag, "tmo_belt_centr_rotator", "Mechanic04", 0},
+          {Need::kTag, "tmo_belt_centr_rotator", "Mechanic05", 0},
+          {Need::kTagWith, "tmo_belt_centr_pulley", "Wheel", 0}}},
+        {"tmo_belt_conveyer",
+         "Wheel",
+         {kBall[0],
+          {Need::kChild, "", "", 0},
+          {Need::kChild, "", "", 1},
+          {Need::kBody, "tmo_belt_conveyer_roller0", "", 0},
+          {Need::kBody, "tmo_belt_conveyer_roller1", "", 0},
+          {Need::kTagWith, "tmo_belt_conveyer_roller0", "Wheel", 0}}},
+        {"tmo_belt_flag",
+         "Wind Wheel",
+         {kBall[0],
+          {Need::kTagWith, "", "Wind", 0},
+          {Need::kChild, "", "", 0},
+          {Need::kChild, "tmo_belt_flag_mast", "", 0},
+          {Need::kChild, "tmo_belt_flag_middle", "", 0},
+          {Need::kTag, "tmo_belt_flag_top", "Flag", 0},
+          {Need::kChild, "", "", 1},
+          {Need::kTagWith, "tmo_belt_flag_wheel", "Wheel", 0}}},
+        {"tmo_belt_dummy", "Wheel", {{Need::kTagWith, "", "Wheel", 0}, {Need::kNoBody, "", "", 0}}},
+        // Electricity.
+        {"tmo_power_battery", "Power", {kBall[0], {Need::kTag, "", "Power01", 0}}},
+        {"tmo_power_generator",
+         "Power Wheel",
+         {kBall[0],
+          {Need::kTagWith, "", "Power", 0},
+          {Need::kChild, "", "tmo_power_generator_rotor", 0},
+          {Need::kTagWith, "tmo_power_generator_rotor", "Wheel", 0}}},
+        {"tmo_power_solarcell",
+         "Power Light",
+         {kBall[0], {Need::kTagWith, "", "Power", 0}, {Need::kTagWith, "", "Light", 0}}},
+        {"tmo_power_switch",
+         "Power",
+         {kBall[0],
+          {Need::kTag, "", "Power01", 0},
+          {Need::kTag, "", "Power02", 0},
+          {Need::kTag, "", "Spark01", 0},
+          {Need::kTag, "", "Spark02", 0},
+          {Need::kChild, "", "tmo_power_switch_lever", 0},
+          {Need::kBody, "tmo_power_switch_lever", "", 0}}},
+        {"tmo_power_disrupter",
+         "Power Wheel",
+         {kBall[0],
+          {Need::kTagWith, "", "Power", 0},
+          {Need::kTag, "", "Spark01", 0},
+          {Need::kTag, "", "Spark02", 0},
+          {Need::kChild, "", "tmo_power_disrupter_contact", 0},
+          {Need::kTagWith, "tmo_power_disrupter_contact", "Wheel", 0}}},
+        {"tmo_power_motor",
+         "Power Wheel",
+         {kBall[0],
+          {Need::kTagWith, "", "Power", 0},
+          {Need::kNamed, "", "tmo_power_motor_rotor", 0}}},
+        {"tmo_power_bell",
+         "Power",
+         {kBall[0],
+          {Need::kTagWith, "", "Power", 0},
+          {Need::kNamed, "", "tmo_power_bell_clapper", 0}}},
+        {"tmo_power_lamp",
+         "Power Light",
+         {kBall[0],
+          {Need::kTagWith, "", "Power", 0},
+          {Need::kTagWith, "", "Light", 0},
+          {Need::kChild, "", "tmo_power_lamp_bulb", 0},
+          {Need::kObject, "tmo_power_lamp_bulb", "", 1}}},
+        {"tmo_power_lightning", "Power", {kBall[0], {Need::kTagWith, "", "Power", 0}}},
+        {"tmo_power_amperemeter",
+         "Power",
+         {kBall[0],
+          {Need::kTag, "", "Power01", 0},
+          {Need::kTag, "", "Power02", 0},
+          {Need::kChild, "", "tmo_power_amperemeter_needle", 0}}},
+        {"tmo_power_c4",
+         "Power",
+         {kBall[0], {Need::kTagWith, "", "Power", 0}, {Need::kTag, "", "Explode", 0}}},
+        {"tmo_power_distributor", "Power", {kBall[0], {Need::kTag, "", "Power03", 0}}},
+        {"tmo_power_plug", "", {{Need::kObject, "", "", 0}, {Need::kNoBody, "", "", 0}}},
+        {"tmo_power_plug_dummy",
+         "",
+         {{Need::kChild, "", "", 0},
+          {Need::kChild, "", "", 1},
+          {Need::kTagWith, "", "Wire", 0},
+          {Need::kNoBody, "", "", 0}}},
+        // Wind, light and magnets.
+        {"tmo_wind_bellows",
+         "Wind",
+         {kBall[0],
+          {Need::kTagWith, "", "Wind", 0},
+          {Need::kFrames, "", "", 0},
+          {Need::kChild, "", "tmo_wind_bellows_lever", 0},
+          {Need::kBody, "tmo_wind_bellows_lever", "", 0}}},
+        {"tmo_windmill",
+         "Wind Wheel",
+         {kBall[0],
+          {Need::kTagWith, "", "Wind", 0},
+          {Need::kNamed, "", "tmo_windmill_wings", 0},
+          {Need::kNamed, "", "tmo_windmill_wheel", 0},
+          {Need::kTagWith, "tmo_windmill_wheel", "Wheel", 0}}},
+        {"tmo_light_flower",
+         "Light",
+         {kBall[0], {Need::kTagWith, "", "Light", 0}, {Need::kFrames, "", "", 0}}},
+        {"tmo_light_magnifier",
+         "Light",
+         {kBall[0], {Need::kTagWith, "", "Light", 0}, {Need::kObject, "", "", 3}}},
+        {"tmo_light_pocketlamp",
+         "Light",
+         {kBall[0],
+          {Need::kTagWith, "", "Light", 0},
+          {Need::kTag, "", "Button", 0},
+          {Need::kObject, "", "", 1},
+          {Need::kNamed, "", "tmo_light_pocketlamp_glass", 0}}},
+        {"tmo_magnetic_permanent",
+         "Magnetic",
+         {kBall[0], {Need::kTag, "", "Magnetic01", 0}, {Need::kTag, "", "Magnetic02", 0}}},
+        // The laboratory walls: a wall quad and no body.
+        {"tmo_background_bricks", "", {{Need::kObject, "", "", 0}, {Need::kNoBody, "", "", 0}}},
+        {"tmo_background_concrete", "", {{Need::kObject, "", "", 0}, {Need::kNoBody, "", "", 0}}},
+        {"tmo_background_paper", "", {{Need::kObject, "", "", 0}, {Need::kNoBody, "", "", 0}}},
+        {"tmo_background_wall_paper", "", {{Need::kObject, "", "", 0}, {Need::kNoBody, "", "", 0}}},
+        {"tmo_background_metal", "", {{Need::kObject, "", "", 0}, {Need::kNoBody, "", "", 0}}},
+        {"tmo_background_schist", "", {{Need::kObject, "", "", 0}, {Need::kNoBody, "", "", 0}}},
+        {"tmo_background_cork", "", {{Need::kObject, "", "", 0}, {Need::kNoBody, "", "", 0}}},
+        {"tmo_background_pool", "", {{Need::kObject, "", "", 0}, {Need::kNoBody, "", "", 0}}},
     };
     return kNeeds;
 }
@@ -233,6 +409,9 @@ bool Holds(const ObjectTreeNode* node, const Requirement& r) {
             return !AnyBody(node);
         case Need::kSegments:
             return HasSegments(node);
+        case Need::kFrames:
+            return r.index < objects && node->GetO(r.index)->GetModel() != nullptr &&
+                   node->GetO(r.index)->GetModel()->GetHeader()->frames >= 2;
     }
     return false;
 }
@@ -255,6 +434,8 @@ const char* Describe(const Requirement& r) {
             return "no body";
         case Need::kSegments:
             return "3 to 10 segments with bodies";
+        case Need::kFrames:
+            return "a model of two frames at this object";
     }
     return "";
 }
@@ -277,7 +458,7 @@ void CheckBodyShapes(DataLint& lint, const ObjectTreeNode* root) {
 }
 
 // A node that a rope, cable or belt is tied to needs its VALF (the radius the connection winds
-// on); every snap point lies in the element's plane, z 0.
+// on); every snap point lies in the element's plane, z 0; pipe and gear tags face outward.
 void CheckConnections(DataLint& lint, const ObjectTreeNode* root) {
     WalkNodes(root, [&](const ObjectTreeNode* node) {
         const bool tied = HasTag(node, "Rope", false) || HasTag(node, "Power", false) ||
@@ -291,9 +472,20 @@ void CheckConnections(DataLint& lint, const ObjectTreeNode* root) {
             const Model* model = object->GetModel();
             for (int32_t t = 0; model != nullptr && t < object->GetTagCount(); ++t) {
                 const Tag* tag = object->GetTag(t);
-                if (model->GetTagMatrix(tag->modelTagIndex, 0)->_43 != 0.0f) {
+                const D3DXMATRIX* m = model->GetTagMatrix(tag->modelTagIndex, 0);
+                if (m->_43 != 0.0f) {
                     lint.Report(std::string("the node ") + node->GetName() + " tag " + tag->name +
                                 " lies off the element's plane (z not 0)");
+                }
+                // Pipe ends and gear teeth link only with a partner facing them, so they face
+                // away from the part's origin.
+                const bool snaps = std::strstr(tag->name, "Pipe") != nullptr ||
+                                   std::strstr(tag->name, "Gear") != nullptr;
+                const float outward =
+                    (object->posRel.x + m->_41) * m->_31 + (object->posRel.y + m->_42) * m->_32;
+                if (snaps && outward <= 0.0f) {
+                    lint.Report(std::string("the node ") + node->GetName() + " tag " + tag->name +
+                                " faces inward; pipe and gear tags face outward");
                 }
             }
         }

@@ -509,7 +509,15 @@ ModelSource MeshBuilder::Build(int frames) const {
                 const float s = o.scaleY0 + (o.scaleY1 - o.scaleY0) * t;
                 y = part.centre.y + (y - part.centre.y) * s;
             }
-            frame.push_back({v.p.x, y, v.p.z, v.n.x, v.n.y, v.n.z, u, v.v});
+            Vec3 at = {v.p.x, y, v.p.z}, normal = v.n;
+            const Vec3& swing = o.swingDegrees;
+            if (swing.x != 0.0f || swing.y != 0.0f || swing.z != 0.0f) {
+                const float t = frames > 1 ? static_cast<float>(f) / (frames - 1) : 0.0f;
+                const Vec3 turn = {swing.x * t, swing.y * t, swing.z * t};
+                at = Add3(RotateDegrees(Sub3(at, o.swingPivot), turn), o.swingPivot);
+                normal = RotateDegrees(normal, turn);
+            }
+            frame.push_back({at.x, at.y, at.z, normal.x, normal.y, normal.z, u, v.v});
         }
         model.frames.push_back(frame);
     }

@@ -44,6 +44,10 @@ struct PartOptions {
     int cellStep = 1;
     int cellOffset = 0;
     float scaleY0 = 1.0f, scaleY1 = 1.0f;
+    // Frames may also turn the part about a pivot, from no turn in the first frame to
+    // swingDegrees (about x, then y, then z) in the last: petals that close, lids that open.
+    Vec3 swingPivot;
+    Vec3 swingDegrees;
     bool smooth = true;  // round surfaces get shared vertices and averaged normals
 };
 

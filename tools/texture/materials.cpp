@@ -43,10 +43,10 @@ void PaintWoodInto(Canvas& c, Rgba base, Rgba dark, uint32_t seed, float grainSc
         const uint32_t s = seed + static_cast<uint32_t>(plank) * 17u;
         const float warp = Fractal(x, y, 4, 3, s) * 1.2f;
         const float rings = 0.5f + 0.5f * std::sin((py * 9 + warp) * 2 * kPi * grainScale);
-        const float fibre = ValueNoiseXY(x, y, 8, 256, s + 5) * 0.6f +
-                            ValueNoiseXY(x, y, 16, 512, s + 6) * 0.4f;
-        float t = Clamp01(0.3f * rings * rings * rings + 0.45f * fibre +
-                          0.2f * ValueNoise(x, y, 8, s));
+        const float fibre =
+            ValueNoiseXY(x, y, 8, 256, s + 5) * 0.6f + ValueNoiseXY(x, y, 16, 512, s + 6) * 0.4f;
+        float t =
+            Clamp01(0.3f * rings * rings * rings + 0.45f * fibre + 0.2f * ValueNoise(x, y, 8, s));
         Rgba colour = Mix(base, dark, t);
         colour = Shade(colour, 0.92f + 0.16f * ValueNoise(0.5f, (plank + 0.5f) / planks, 4, s));
         const float seam = std::min(py, 1 - py) * c.Height() / planks;
@@ -219,11 +219,57 @@ void PaintPlates(Canvas& c, const RecipeArgs& a) {
     }
 }
 
+namespace {
+
+// Cast concrete (pores and the joints of its formwork boards) or split slate (thin dark
+// layers, slightly wavy, with lighter cleavage faces).
+void PaintStoneFinish(Canvas& c, Rgba base, Rgba second, uint32_t seed, bool slate) {
+    const float h = static_cast<float>(c.Height());
+    c.Paint([&](float x, float y) {
+        if (slate) {
+            const float warp = Fractal(x, y, 4, 3, seed) * 0.6f;
+            const float layer = std::fmod((y + warp * 0.08f) * 24, 1.0f);
+            const float faces = Fractal(x, y * 3, 4, 3, seed + 2);
+            Rgba colour = Mix(base, second, Clamp01(faces * 1.4f - 0.2f));
+            colour =
+                Shade(colour, layer < 0.12f ? 0.7f : 0.95f + 0.1f * Fractal(x, y, 64, 2, seed));
+            return colour;
+        }
+        const float n = Fractal(x, y, 16, 4, seed);
+        const float fine = Fractal(x, y, 96, 2, seed + 1);
+        Rgba colour = Mix(base, second, Clamp01(n * 0.9f + fine * 0.3f - 0.2f));
+        // Board joints every quarter of the height.
+        const float joint = std::fmod(y * 4, 1.0f) * h / 4;
+        if (joint < 1.5f) {
+            colour = Shade(colour, 0.8f);
+        }
+        return colour;
+    });
+    if (slate) {
+        return;
+    }
+    uint32_t state = seed;
+    for (int i = 0; i < c.Width() * c.Height() / 900; ++i) {
+        state = state * 1103515245u + 12345u;
+        const float px = static_cast<float>((state >> 16) % static_cast<uint32_t>(c.Width()));
+        state = state * 1103515245u + 12345u;
+        const float py = static_cast<float>((state >> 16) % static_cast<uint32_t>(c.Height()));
+        c.Circle(px, py, 0.8f + static_cast<float>((state >> 8) % 20) / 10.0f, Shade(base, 0.6f));
+    }
+}
+
+}  // namespace
+
 void PaintStone(Canvas& c, const RecipeArgs& a) {
     // Granite (speckled) or sandstone (layered), by the fourth word.
     const Rgba base = a.Colour(0), second = a.Colour(1);
     const uint32_t seed = Seed(a, 2);
-    const bool layered = a.Text(3) == "layered";
+    const std::string finish = a.Text(3);
+    const bool layered = finish == "layered";
+    if (finish == "concrete" || finish == "schist") {
+        PaintStoneFinish(c, base, second, seed, finish == "schist");
+        return;
+    }
     c.Paint([&](float x, float y) {
         if (layered) {
             const float warp = Fractal(x, y, 4, 3, seed);

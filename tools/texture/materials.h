@@ -49,6 +49,7 @@ void PaintLoading(Canvas& c, const RecipeArgs& a, const RecipeFonts& f);
 void PaintGearPicture(Canvas& c, const RecipeArgs& a, const RecipeFonts& f);
 void PaintLogo(Canvas& c, const RecipeArgs& a, const RecipeFonts& f);
 void PaintEye(Canvas& c, const RecipeArgs& a, const RecipeFonts& f);
+void PaintDial(Canvas& c, const RecipeArgs& a, const RecipeFonts& f);
 
 // The window skin and the effect sprites (skin.cpp).
 void PaintSkin(Canvas& c, const RecipeArgs& a);

@@ -396,3 +396,30 @@ void PaintEye(Canvas& c, const RecipeArgs& a, const RecipeFonts& /*f*/) {
     c.Circle(w * 0.45f, w * 0.44f, w * 0.035f, {1, 1, 1, 1});
     c.Rect(0, 0, w * 0.1f, w * 0.1f, Hex(0x2a2a2a));
 }
+
+void PaintDial(Canvas& c, const RecipeArgs& a, const RecipeFonts& f) {
+    // The face of the ammeter: a cream dial with a scale from 0 (upper left) to 10 (upper
+    // right) round the needle's pivot at the middle, and the unit below.
+    const float w = static_cast<float>(c.Width());
+    const Rgba ink = a.Colour(1, Hex(0x2a2018));
+    c.Paint([&](float x, float y) {
+        const float r = std::hypot(x - 0.5f, y - 0.5f) * 2;
+        return Shade(a.Colour(0, Hex(0xf1e8cf)), r > 0.98f ? 0.0f : 1.0f - 0.12f * r * r);
+    });
+    const float cx = w / 2, cy = w / 2, radius = w * 0.38f;
+    const float from = -0.75f * kPi, to = -0.25f * kPi;
+    c.Arc(cx, cy, radius, from, to, w * 0.012f, ink);
+    c.Arc(cx, cy, radius - w * 0.025f, from + 0.8f * (to - from), to, w * 0.03f, Hex(0xb8281e));
+    for (int v = 0; v <= 10; ++v) {
+        const float angle = from + (to - from) * static_cast<float>(v) / 10;
+        const float inner = radius - (v % 5 == 0 ? w * 0.07f : w * 0.04f);
+        c.Line(cx + std::cos(angle) * inner, cy + std::sin(angle) * inner,
+               cx + std::cos(angle) * radius, cy + std::sin(angle) * radius, w * 0.012f, ink);
+        if (v % 5 == 0) {
+            const float at = radius + w * 0.07f;
+            c.Text(f.sansBold, std::to_string(v), cx + std::cos(angle) * at,
+                   cy + std::sin(angle) * at + w * 0.03f, w * 0.09f, ink, TextAlign::kCentre);
+        }
+    }
+    c.Text(f.serifItalic, "A", cx, cy + w * 0.3f, w * 0.16f, ink, TextAlign::kCentre);
+}

@@ -270,6 +270,27 @@ void PaintEffect(Canvas& c, const RecipeArgs& a) {
             const float v = dash * across;
             return Rgba{0.3f * v, 0.9f * v, 0.4f * v, 1};
         });
+    } else if (kind == "embers") {
+        // Glowing coals: red and orange noise, brightest in the middle band, on black. It tiles
+        // along u, so a crawling texture coordinate makes the glow flicker.
+        c.Paint([&](float x, float y) {
+            const float across = std::clamp(1 - std::fabs(y - 0.5f) * 2, 0.0f, 1.0f);
+            const float n = Fractal(x, y, 8, 3, 21);
+            const float v = std::clamp((n - 0.25f) * 1.8f, 0.0f, 1.0f) * std::sqrt(across);
+            const Rgba hot = Mix(Hex(0xb02008), Hex(0xffc040), v);
+            return Rgba{hot.r * v, hot.g * v, hot.b * v, 1};
+        });
+    } else if (kind == "beam") {
+        // Light gathered by a lens: full height at the right edge (the lens), narrowing to the
+        // bright focus at the left edge, on black.
+        const Rgba tint = a.Colour(1, {1, 1, 1, 1});
+        c.Paint([&](float x, float y) {
+            const float half = 0.03f + 0.47f * x;
+            const float across = std::clamp(1 - std::fabs(y - 0.5f) / half, 0.0f, 1.0f);
+            const float focus = std::exp(-std::hypot(x * 4, (y - 0.5f) * 8) * 3);
+            const float v = std::min(1.0f, across * (0.35f + 0.4f * (1 - x)) + focus);
+            return Rgba{tint.r * v, tint.g * v, tint.b * v, 1};
+        });
     } else if (kind == "lightning") {
         c.Fill({0, 0, 0, 1});
         float y = 0.5f * c.Height();

@@ -99,47 +99,96 @@ const std::vector<Row>& Rows() {
         {"tmo_heat_cannon", {"", "tmo_heat_cannon_ball"}, Outcome::kStands},
         {"tmo_heat_rocket", {"", "tmo_heat_rocket_rocket"}, Outcome::kStands},
         {"tmo_heat_dynamite", {""}, Outcome::kFalls},
+        {"tmo_pipe", {""}, Outcome::kStands},
+        {"tmo_pipe_corner", {""}, Outcome::kStands},
+        {"tmo_pipe_distributor", {""}, Outcome::kStands},
+        {"tmo_pipe_ventil", {"", "tmo_pipe_ventil_lever"}, Outcome::kStands},
+        {"tmo_pipe_whistle", {"", "tmo_pipe_whistle_lever"}, Outcome::kStands},
+        {"tmo_boiler", {""}, Outcome::kStands},
+        {"tmo_steam_machine", {"", "tmo_steam_wheel"}, Outcome::kStands},
+        {"tmo_belt_gear", {""}, Outcome::kStands},
+        {"tmo_belt_centr", {""}, Outcome::kStands},
+        {"tmo_belt_conveyer",
+         {"", "tmo_belt_conveyer_roller0", "tmo_belt_conveyer_roller1"},
+         Outcome::kStands},
+        {"tmo_belt_flag", {""}, Outcome::kStands},
+        {"tmo_power_battery", {""}, Outcome::kStands},
+        {"tmo_power_generator", {""}, Outcome::kStands},
+        {"tmo_power_solarcell", {""}, Outcome::kStands},
+        {"tmo_power_switch", {"", "tmo_power_switch_lever"}, Outcome::kStands},
+        {"tmo_power_disrupter", {""}, Outcome::kStands},
+        {"tmo_power_motor", {""}, Outcome::kStands},
+        {"tmo_power_bell", {""}, Outcome::kStands},
+        {"tmo_power_lamp", {""}, Outcome::kStands},
+        {"tmo_power_lightning", {""}, Outcome::kStands},
+        {"tmo_power_amperemeter", {""}, Outcome::kStands},
+        {"tmo_power_distributor", {""}, Outcome::kStands},
+        {"tmo_wind_bellows", {"", "tmo_wind_bellows_lever"}, Outcome::kStands},
+        {"tmo_windmill", {""}, Outcome::kStands},
+        {"tmo_light_flower", {""}, Outcome::kStands},
+        {"tmo_light_magnifier", {""}, Outcome::kStands},
+        {"tmo_light_pocketlamp", {""}, Outcome::kStands},
+        {"tmo_magnetic_permanent", {""}, Outcome::kStands},
+        {"tmo_power_c4", {""}, Outcome::kFalls},
+        // The plug, the connector entries and the walls get no body.
+        {"tmo_power_plug", {}, Outcome::kStands},
+        {"tmo_power_plug_dummy", {}, Outcome::kStands},
+        {"tmo_belt_dummy", {}, Outcome::kStands},
+        {"tmo_background_bricks", {}, Outcome::kStands},
+        {"tmo_background_concrete", {}, Outcome::kStands},
+        {"tmo_background_paper", {}, Outcome::kStands},
+        {"tmo_background_wall_paper", {}, Outcome::kStands},
+        {"tmo_background_metal", {}, Outcome::kStands},
+        {"tmo_background_schist", {}, Outcome::kStands},
+        {"tmo_background_cork", {}, Outcome::kStands},
+        {"tmo_background_pool", {}, Outcome::kStands},
     };
     return rows;
 }
 
-TEST(TemplateSetUp, EachTemplateAloneOnTheDeskGetsItsBodiesAndFallsOrStands) {
-    for (const Row& row : Rows()) {
-        SCOPED_TRACE(row.element);
-        Lab lab;
-        ASSERT_TRUE(LoadDataTree(lab));
-        // Above the lab's desk (a box of half size 0.5 at the origin), its top at y 0.5.
-        const D3DXVECTOR3 start = {0, 0.85f, 0};
-        ObjectTreeNode* element = lab.PlaceTemplate(row.element, start);
-        ASSERT_NE(element, nullptr);
-        lab.InitPlaced();
-        lab.game->BuildPhysics();
-        lab.game->m_pPhysics->SetContactHandler([](CollisionRecord*, void*) { return 1; });
-        EXPECT_EQ(CountBodies(element), static_cast<int>(row.bodies.size()));
-        std::vector<const ObjectTreeNode*> parts;
-        for (const char* name : row.bodies) {
-            const ObjectTreeNode* part = name[0] == '\0' ? element : element->FindChild(name, 0);
-            ASSERT_NE(part, nullptr) << name;
-            EXPECT_NE(part->body, nullptr) << name;
-            parts.push_back(part);
-        }
-        if (parts.empty() || parts[0]->body == nullptr) {
-            continue;
-        }
-        D3DXVECTOR3 before, after;
-        parts[0]->body->GetPosition(&before);
-        for (int tick = 0; tick < 400; ++tick) {  // 2 s at 0.005 s a step
-            lab.game->m_pPhysics->Step(0.005);
-        }
-        parts[0]->body->GetPosition(&after);
-        if (row.outcome == Outcome::kFalls) {
-            EXPECT_LT(after.y, before.y - 0.02f) << "did not fall";
-            EXPECT_GT(after.y, 0.4f) << "fell through the desk";
-        } else {
-            EXPECT_NEAR(after.y, before.y, 0.02f) << "did not stand";
-        }
-        EXPECT_NEAR(after.z, 0.0f, 1e-4f);
+// One case per template, so that the runner can spread them.
+class TemplateSetUp : public ::testing::TestWithParam<Row> {};
+
+TEST_P(TemplateSetUp, AloneOnTheDeskGetsItsBodiesAndFallsOrStands) {
+    const Row& row = GetParam();
+    Lab lab;
+    ASSERT_TRUE(LoadDataTree(lab));
+    // Above the lab's desk (a box of half size 0.5 at the origin), its top at y 0.5.
+    const D3DXVECTOR3 start = {0, 0.85f, 0};
+    ObjectTreeNode* element = lab.PlaceTemplate(row.element, start);
+    ASSERT_NE(element, nullptr);
+    lab.InitPlaced();
+    lab.game->BuildPhysics();
+    lab.game->m_pPhysics->SetContactHandler([](CollisionRecord*, void*) { return 1; });
+    EXPECT_EQ(CountBodies(element), static_cast<int>(row.bodies.size()));
+    std::vector<const ObjectTreeNode*> parts;
+    for (const char* name : row.bodies) {
+        const ObjectTreeNode* part = name[0] == '\0' ? element : element->FindChild(name, 0);
+        ASSERT_NE(part, nullptr) << name;
+        EXPECT_NE(part->body, nullptr) << name;
+        parts.push_back(part);
     }
+    if (parts.empty() || parts[0]->body == nullptr) {
+        return;
+    }
+    D3DXVECTOR3 before, after;
+    parts[0]->body->GetPosition(&before);
+    for (int tick = 0; tick < 400; ++tick) {  // 2 s at 0.005 s a step
+        lab.game->m_pPhysics->Step(0.005);
+    }
+    parts[0]->body->GetPosition(&after);
+    if (row.outcome == Outcome::kFalls) {
+        EXPECT_LT(after.y, before.y - 0.02f) << "did not fall";
+        EXPECT_GT(after.y, 0.4f) << "fell through the desk";
+    } else {
+        EXPECT_NEAR(after.y, before.y, 0.02f) << "did not stand";
+    }
+    EXPECT_NEAR(after.z, 0.0f, 1e-4f);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryTemplate, TemplateSetUp, ::testing::ValuesIn(Rows()),
+                         [](const ::testing::TestParamInfo<Row>& info) {
+                             return std::string(info.param.element);
+                         });
 
 }  // namespace
