@@ -332,6 +332,18 @@ TEST_F(GameController, EachIllFormedSceneNameEndsTheStartWithItsLine) {
     }
 }
 
+TEST_F(GameController, MissingMenuMachineNamesEachOfItsNodes) {
+    tree.damage["scripts/elements/menu_pipes.msc"] = FlowDamage::kMissing;
+    game().logThreshold = kLogError;
+    EXPECT_EQ(Run(3), 1);
+    EXPECT_EQ(game().frames, 0);
+    ExpectInOrder(LogTexts(), {"\tFAILED (missing node 'tmo_startscreen_menu_main')",
+                               "\tFAILED (missing node 'mo_startmenu_gears')",
+                               "\tFAILED (missing node 'mo_startmenu_candle')",
+                               "\tFAILED (missing node 'mo_pipe_distributor_steam')",
+                               "\tFAILED (missing node 'mo_logo')"});
+}
+
 TEST_F(GameController, ElementTemplatesUnderTheLaboratoryKey) {
     const std::string plain = Text(FlowElementsScript());
     const KeySetting key = LabKeySetting();
