@@ -33,7 +33,8 @@ ctest --test-dir build/test --output-on-failure -j "$jobs"
 # tests make their input in their own temporary folders).
 if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
   as_nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups env --chdir=/ TMPDIR=/tmp)
-  for run in 'test_engine_core *ReadOnly*' 'test_game_ui FileOpen*ReadOnly*'; do
+  for run in 'test_engine_core *ReadOnly*' 'test_game_ui FileOpen*ReadOnly*' \
+    'test_game_flow *ReadOnly*'; do
     read -r program filter <<<"$run"
     tests=$PWD/build/test/$program
     if "${as_nobody[@]}" test -x "$tests" && "${as_nobody[@]}" test -w /tmp; then

@@ -33,9 +33,9 @@ function(zor_tests folder)
   endif()
   target_link_libraries(${target} PRIVATE ${lib} GTest::gtest GTest::gmock GTest::gtest_main
                         zor_warnings)
-  # The sound, tool and game UI tests encode their Ogg fixtures with the data tools' encoder.
+  # The sound, tool, game UI and game-flow tests encode their Ogg fixtures with the data tools' encoder.
   if(TARGET tools_audio AND (folder STREQUAL "engine/sound" OR folder STREQUAL "tools"
-                                OR folder STREQUAL "game/ui"))
+                                OR folder STREQUAL "game/ui" OR folder STREQUAL "game/flow"))
     target_link_libraries(${target} PRIVATE tools_audio)
   endif()
   gtest_discover_tests(${target}

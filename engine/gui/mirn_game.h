@@ -94,6 +94,13 @@ public:
 
     static FrameClockState& Clock();
 
+    // The input as of the last poll: a key by its DirectInput code, a mouse button 0 to 2
+    // (false for any other).
+    bool IsKeyDown(uint32_t key) const { return m_input.GetKey(key) < 0; }
+    bool IsMouseButtonDown(int32_t button) const {
+        return button >= 0 && button <= 2 && m_input.GetMouseButton(button) < 0;
+    }
+
     // What the other parts of the program reach through the application.
     MirnMiniInput& GetInput() { return m_input; }
     CProto& GetLog() { return EngineLog(); }

@@ -450,7 +450,7 @@ void PhysicsWorld::ApplyForceField(const ForceField* field) {
 }
 
 int PhysicsWorld::CallContactHandler(CollisionRecord* record) const {
-    return m_pContactHandler != nullptr ? m_pContactHandler(record) : 0;
+    return m_pContactHandler != nullptr ? m_pContactHandler(record, m_pContactContext) : 0;
 }
 
 bool PhysicsWorld::AddChain(RopeChain* chain) {

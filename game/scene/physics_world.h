@@ -34,7 +34,9 @@ struct ForceField {
 };
 
 // Nonzero lets the pair's contacts be made in this step; 0 lets the two pass through each other.
-using ContactHandler = int (*)(CollisionRecord* record);
+// The context is the one given with the handler: the handler's owner, so that two worlds (and two
+// owners) in one process never see each other's contacts.
+using ContactHandler = int (*)(CollisionRecord* record, void* context);
 
 // How a world step solves its constraints.
 enum class PhysicsStepper : int32_t {
@@ -118,7 +120,12 @@ public:
     void RemoveChain(RopeChain* chain);
     const PtrList& GetChains() const { return m_chains; }
 
-    void SetContactHandler(ContactHandler handler) { m_pContactHandler = handler; }
+    // The handler and the context it is called with (not owned); a null handler lets every pair
+    // pass through.
+    void SetContactHandler(ContactHandler handler, void* context = nullptr) {
+        m_pContactHandler = handler;
+        m_pContactContext = context;
+    }
     int CallContactHandler(CollisionRecord* record) const;
 
     void SetStepper(PhysicsStepper stepper) { m_stepper = stepper; }
@@ -153,6 +160,7 @@ private:
     PtrList m_objects{8};
     int32_t m_bAnyDynamic = 0;
     ContactHandler m_pContactHandler = nullptr;
+    void* m_pContactContext = nullptr;
     PtrList m_forceFields{4};
     PtrList m_retired{8};  // removed objects, inert, deleted at Clear and at the end
     PhysicsStepper m_stepper = PhysicsStepper::kAuto;

@@ -3,6 +3,7 @@
 #include "game/scene/object3d.h"
 #include "game/scene/object_tree_node.h"
 #include "game/scene/physics_object.h"
+#include "game/scene/physics_world.h"
 
 PhysicsObject* BodyOf(const ObjectTreeNode* node) {
     return node != nullptr ? node->body : nullptr;
@@ -37,6 +38,23 @@ void SetBodyStatic(const ObjectTreeNode* node, int32_t isStatic) {
     if (PhysicsObject* body = BodyOf(node)) {
         body->SetStatic(isStatic);
     }
+}
+
+void SetSurfaceSpeedOf(const ObjectTreeNode* node, float speed) {
+    if (PhysicsObject* body = BodyOf(node)) {
+        body->SetSurfaceSpeed(speed);
+    }
+}
+
+void RemoveBodyOf(PhysicsWorld* world, ObjectTreeNode* node) {
+    PhysicsObject* body = BodyOf(node);
+    if (body == nullptr) {
+        return;
+    }
+    if (world != nullptr) {
+        world->RemoveObject(body);
+    }
+    node->body = nullptr;
 }
 
 void FreePart(ObjectTreeNode* node) {

@@ -5,6 +5,7 @@
 
 class ObjectTreeNode;
 class PhysicsObject;
+class PhysicsWorld;
 
 // The body changes that the physical set-up and the rules make on an element's nodes. Each
 // works on the node's body only when it has one: a node without a body (a broken template, a
@@ -26,6 +27,11 @@ PhysicsObject* BodyOf(const ObjectTreeNode* node);
 void ApplySurface(const ObjectTreeNode* node, const BodySurface& surface);
 // The body rebuilt static or dynamic where it is (no new pose); velocities are kept.
 void SetBodyStatic(const ObjectTreeNode* node, int32_t isStatic);
+// The surface speed (the contact motion that lets belts and gears carry what they touch) of
+// the node's body.
+void SetSurfaceSpeedOf(const ObjectTreeNode* node, float speed);
+// The node's body out of the world and forgotten by the node.
+void RemoveBodyOf(PhysicsWorld* world, ObjectTreeNode* node);
 // A moving part of an element: its uses-POSREL and uses-ROTREL flags are cleared, so that the
 // physics and not its parent moves it, and its body is made dynamic where it is.
 void FreePart(ObjectTreeNode* node);

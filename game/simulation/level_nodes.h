@@ -4,6 +4,9 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/render/particles.h"
+#include "game/scene/effect_list.h"
+#include "game/scene/object3d.h"
 #include "game/scene/object_tree_node.h"
 
 namespace level_nodes {
@@ -20,6 +23,42 @@ inline std::vector<ObjectTreeNode*> ChildrenOf(const ObjectTreeNode* node) {
 // Elements are told apart by their template's name.
 inline bool Named(const ObjectTreeNode* node, const char* name) {
     return std::strcmp(node->GetName(), name) == 0;
+}
+
+// The node that carries the tag (through its object); null for a null tag.
+inline ObjectTreeNode* NodeOfTag(const Tag* tag) {
+    return tag != nullptr && tag->owner != nullptr ? tag->owner->GetOwner() : nullptr;
+}
+
+// The simulation's step length and clock as the node sees them (0 without them).
+inline double StepOf(const ObjectTreeNode* node) {
+    return node->GetStep() != nullptr ? *node->GetStep() : 0.0;
+}
+inline double NowOf(const ObjectTreeNode* node) {
+    return node->GetClock() != nullptr ? *node->GetClock() : 0.0;
+}
+
+inline bool NameContains(const ObjectTreeNode* node, const char* fragment) {
+    return std::strstr(node->GetName(), fragment) != nullptr;
+}
+
+// The elements whose heat tag carries a flame or a fuse's sparks: candles, the blowtorch, the
+// cannon, the rocket and the dynamite.
+inline bool IsHeatSource(const ObjectTreeNode* node) {
+    return NameContains(node, "tmo_candle") || Named(node, "tmo_heat_blowtorch") ||
+           Named(node, "tmo_heat_cannon") || Named(node, "tmo_heat_rocket") ||
+           Named(node, "tmo_heat_dynamite");
+}
+
+// A heat source emits while the VALF of the node owning the tag's object, as a whole number, is
+// not 0.
+inline void EmitByValF(const EffectEntry* entry, const Tag* tag) {
+    ParticleEmitter* emitter = entry != nullptr ? entry->Emitter() : nullptr;
+    const ObjectTreeNode* node =
+        tag != nullptr && tag->owner != nullptr ? tag->owner->GetOwner() : nullptr;
+    if (emitter != nullptr && node != nullptr) {
+        emitter->SetEmitting(static_cast<int32_t>(node->valF) != 0 ? 1 : 0);
+    }
 }
 
 }  // namespace level_nodes

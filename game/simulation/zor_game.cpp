@@ -111,3 +111,25 @@ Shader* CZORGame::PrivateShaderOf(Object3D* object) {
     }
     return object->HasPrivateShader() ? object->GetShader() : object->MakePrivateShader();
 }
+
+void CZORGame::MeasureHammerReach() {
+    ObjectTree* templates = m_pWorld->GetTemplateTree();
+    ObjectTreeNode* hammer = templates->Find("tmo_hammer");
+    ObjectTreeNode* arm = hammer != nullptr ? hammer->FindChild("tmo_hammer_hammer", 0) : nullptr;
+    if (arm != nullptr) {
+        templates->UpdateTransforms(hammer);
+    }
+    const Tag* axle = arm != nullptr ? arm->FindTag("Mechanic02") : nullptr;
+    const Tag* head = arm != nullptr ? arm->FindTag("Nail") : nullptr;
+    if (axle == nullptr || head == nullptr) {
+        if (templates->GetLog() != nullptr) {
+            templates->GetLog()->Log(
+                kLogError,
+                "CZORGame::MeasureHammerReach - hammer arm or its snap points missing\tFAILED");
+        }
+        return;
+    }
+    D3DXVECTOR3 reach;
+    D3DXVec3Subtract(&reach, &head->worldPosition, &axle->worldPosition);
+    m_fHammerReach = D3DXVec3Length(&reach);
+}

@@ -5,12 +5,14 @@
 
 #include "engine/core/scrambler.h"
 #include "engine/core/string_table.h"
+#include "engine/sound/music_stream.h"
 #include "game/scene/particle_affectors.h"
 #include "game/simulation/cone_store.h"
 #include "platform/d3dx/d3dx_types.h"
 
 class CZORLevel;
 class ConnectionManager;
+struct CollisionRecord;
 struct Connection;
 struct EffectEntry;
 class FlagList;
@@ -25,6 +27,7 @@ class PhysicsWorld;
 class SceneWorld;
 class Shader;
 class ShaderLibrary;
+struct CollisionRecord;
 struct Tag;
 
 // The textures of the effect looks, in the order InitEffectLooks looks them up.
@@ -89,6 +92,10 @@ public:
     CZORGame(const CZORGame&) = delete;
     CZORGame& operator=(const CZORGame&) = delete;
 
+    // Start-up, after the application's graphics, sounds and dialogs are loaded
+    // (game/flow/zor_game_init.cpp). S_OK, or a failure that ends the program's start-up.
+    HRESULT Init();
+
     // Start-up pieces (zor_game.cpp).
     // The eleven tag categories in the scene world's list, in their order: a tag belongs to the
     // first whose name occurs in its own.
@@ -97,6 +104,11 @@ public:
     // groups). False, with a log line naming each one missing (a missing level group stops the
     // search), so that a start-up never walks a null group.
     bool BindScene();
+    // The hammer's reach: in the template "tmo_hammer", the distance between the world
+    // positions of the first snap points of its arm "tmo_hammer_hammer" named "Mechanic02" (the
+    // axle) and "Nail" (the head), kept in m_fHammerReach. A template without them leaves the
+    // reach as it was, with a log line.
+    void MeasureHammerReach();
 
     // Effect looks and presets (zor_game_effects.cpp). A preset adds an entry to the scene's
     // effect list, configures its emitter, links the looks' affectors and records the entry on
@@ -150,6 +162,24 @@ public:
     // 2.0: dynamic, exactly 1.0 also with mask 1; exactly 4.0: dynamic, category bits 2, mask 1;
     // any other: none). The node keeps the last body made for it. Nothing without a node.
     void CreateBodies(ObjectTreeNode* node);
+
+    // The fixed step (zor_game_tick.cpp), once per 0.01 s: nothing while paused; the start
+    // screen's machine, or in the laboratory the rule pass, signal lamp, counters, camera follow
+    // and the cable being drawn; then the connections and flags; while a run is on, two physics
+    // half-steps and the post-step rules; on the start screen one physics step.
+    void Tick();
+
+    // Makes OnContact of this game the physics world's contact handler (a run starts with it).
+    void InstallContactHandler();
+
+    // Contact rules (contact_rules.cpp).
+    // One touching pair during a physics step: 1 lets the pair's contacts be made, 0 lets the two
+    // pass through each other. In order: connection goals, nails and pikes, the switch lever,
+    // candles snuffed, then, for an impact only (hard enough), its sound and the reaction of B's
+    // element by name (pump, bellows lever, spring, pocket lamp, catapult, arrow or blade cutting
+    // a balloon). A pair with a body of no node collides and changes nothing. No body is added or
+    // removed.
+    int OnContact(CollisionRecord* record);
 
     // The object's own shader copy: the one it has, or a new one; null when none can be made.
     static Shader* PrivateShaderOf(Object3D* object);
@@ -227,6 +257,11 @@ public:
     Shader* m_pUnlockSymbolShader = nullptr;      // "symbol_unlock"
     Shader* m_pStretchSymbolShader[2] = {};       // "symbol_stretch_1", "symbol_stretch_2"
 
+    // The players of the spoken comments and of the theme music; the application closes both at
+    // exit.
+    MusicStream m_SpeechStream;
+    MusicStream m_MusicStream;
+
     // Effect looks (InitEffectLooks).
     GfxEntry* m_pEffectTextures[kEffectTextureCount] = {};
     ColorGradientAffector m_Gradients[kEffectGradientCount];
@@ -257,10 +292,45 @@ private:
                          const D3DXVECTOR3& position, const D3DXVECTOR3& direction);
     // The step length of the live tree (the one-shot smoke runs for one).
     double StepLength() const;
+    // Contact steps (contact_rules.cpp).
+    void CountConnectionGoals(ObjectTreeNode* ea, ObjectTreeNode* eb);
+    // A nail's "Pike" near the contact punctures the balloon (0.14 for the hammer's nail).
+    void ContactNail(ObjectTreeNode* balloon, const ObjectTreeNode* balloonElement,
+                     const ObjectTreeNode* nail, const CollisionRecord& record);
+    void ContactSwitchLever(ObjectTreeNode* lever);
+    // A burning candle touched near its heat tag goes out.
+    void ContactCandle(ObjectTreeNode* candle, const CollisionRecord& record);
+    // The sound of A's element, louder the faster the hit.
+    void PlayImpactSound(const ObjectTreeNode* na, float pointSpeedSq) const;
+    // The first reaction that B's name (or an arrow or blade as A) calls for; the result.
+    int32_t ContactByName(CollisionRecord* record, ObjectTreeNode* na, ObjectTreeNode* nb,
+                          const ObjectTreeNode* ea, const ObjectTreeNode* eb, bool loud);
+    void ContactBellowsLever(ObjectTreeNode* lever, const CollisionRecord& record, bool loud);
+    void ContactSpring(CollisionRecord* record, ObjectTreeNode* spring, bool loud);
+    // Plays the sound of the key once through the host.
+    void PlaySound(const char* key) const;
+
     // Physical set-up (zor_game_physics.cpp).
     // A static body from the node's object, kept by the node; a log line when it has none.
     void BuildTableBody(ObjectTreeNode* node, int32_t objectIndex);
     // A chain of 5 segments for every rope connection that has both tags, from the to-tag to
     // the from-tag, fastened to the bodies of the nodes owning the two tags' objects.
     void BuildRopeChains();
+    // Tick steps (zor_game_tick.cpp).
+    // The start screen's machine is looked up below "mo_menu" in every tick, since the game
+    // flow loads and drops it; a part it lacks is skipped.
+    void TickStartScreen(double dt);
+    void MenuValve(ObjectTreeNode* menu);
+    void MenuGears(ObjectTreeNode* menu, double dt);
+    void MenuNotes(ObjectTreeNode* menu, double dt);
+    void TickLaboratory(double dt);
+    void SignalLamp(double dt);
+    void Counters(double dt);
+    void CameraFollow();
+    // The look-at node glides to the point in a quarter second; state is the new camera state.
+    void GlideLookAt(const D3DXVECTOR3& target, int32_t state);
+    void DrawnCable(double dt);
+    // The world's handler calls OnContact of the game given as its context, so that two games
+    // never see each other's contacts.
+    static int ContactHandler(CollisionRecord* record, void* game);
 };

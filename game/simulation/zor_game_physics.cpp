@@ -56,6 +56,16 @@ PhysicsObject* BodyOfTagOwner(const Tag& tag) {
 
 }  // namespace
 
+void CZORGame::InstallContactHandler() {
+    if (m_pPhysics != nullptr) {
+        m_pPhysics->SetContactHandler(&CZORGame::ContactHandler, this);
+    }
+}
+
+int CZORGame::ContactHandler(CollisionRecord* record, void* game) {
+    return game != nullptr ? static_cast<CZORGame*>(game)->OnContact(record) : 0;
+}
+
 void CZORGame::BuildPhysics() {
     if (m_pPhysics == nullptr) {
         return;

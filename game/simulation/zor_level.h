@@ -12,6 +12,7 @@
 
 class CZORGame;
 class ClipPlaneSet;
+class EmitterCone;
 class Fuse;
 class Object3D;
 class ObjectTreeNode;
@@ -19,6 +20,7 @@ class PtrList;
 class Shader;
 struct Connection;
 struct Tag;
+struct WindPair;
 
 // Room for the experiment name: a record's name has at most 79 characters.
 inline constexpr size_t kLevelNameSize = 131;
@@ -181,11 +183,125 @@ public:
     // area, else 0.
     static int32_t FuzesInsideArea(const PtrList* list);
 
-    // Heat (zor_level_fuzes.cpp until the heat rules fill it).
-    // A hot point of the strength at the point, given off by the source element.
+    // The element rule pass (rule_pass.cpp). Called once per fixed step while the laboratory is
+    // shown, running or not: the bar flames and the countdown always, the element loops only
+    // while the simulation runs.
+    void ApplyRules();
+    // Sets the rule state byte of every element to value; with only -1 all of them, else only
+    // those whose byte equals only.
+    void ResetRuleState(uint8_t value, int32_t only);
+    // Told of every rule the pass dispatches (its function's name), before it runs; may be
+    // empty. Tests watch the dispatch through it.
+    std::function<void(const char* rule, ObjectTreeNode* element)> m_RuleWatcher;
+
+    // Starting and stopping a run (zor_level_run.cpp).
+    // Stops a run (effects reset, the snapshot restored) or starts one: the experiment saved
+    // into the snapshot and restored from it at once, so that the run begins from exactly what
+    // its stop returns to, the plain links renewed, StartSimulation, the arrows hidden. In play
+    // mode the zones are hidden after either. Running becomes the state reached: a start whose
+    // save or restore fails leaves running 0, with a log line.
+    void ToggleSimulation();
+    // The start-of-run state of every element (goal count, emitters, fuze slots, wind, cones,
+    // the valve handles, start values), then goals reached 0 and the physics world built.
+    void StartSimulation();
+    // Heat sources emit by their VALF; every other element loses its effects.
+    void ResetEffects();
+    // The pair's wind affector acts on the flame of every candle of the machine.
+    void AttachWindToCandles(WindPair* pair);
+
+    // After the physics steps (post_step_rules.cpp): the bodies' places copied back into the
+    // elements, the goal zones checked and the rules that depend on where the bodies went.
+    void PostStepRules();
+    // Reports every zone other than the node that the node's subtree overlaps, then the
+    // element's connection goal when its linked MO is a zone the node overlaps.
+    void CheckGoalZones(ObjectTreeNode* element, ObjectTreeNode* node);
+    // The node's POS x and y and ROT z from its body (POS z kept); a non-finite position or
+    // angle is not copied. False when the node has no body.
+    static bool SyncFromBody(ObjectTreeNode* node);
+
+    // One entry of a section of the pass: an element name and the rule it runs (rule_pass.cpp).
+    struct RuleMatch;
+
+    // One looping sound owned by the element through its sound slot (state word): started when
+    // it must run and the slot is -1 (the slot kept), stopped when it must not and the slot is
+    // not -1 (the slot back to -1).
+    void LoopSound(ObjectTreeNode* element, const char* key, bool run);
+    // Whether a valve turned to angle a is closed against its handle's angle b.
+    static bool IsValveClosed(float a, float b);
+
+    // The rules of the pass, one per element kind and section. Each gets the element and its
+    // first power tag (null when it has none); a rule does nothing when the element lacks a
+    // part it names.
+    // Heat and fire (heat_rules.cpp).
+    void RuleTippingCandle(ObjectTreeNode* element, Tag* power);  // "tmo_candle_dyn", section A
+    void RuleCandleHeat(ObjectTreeNode* element, Tag* power);     // contains "tmo_candle"
+    void RuleBlowtorch(ObjectTreeNode* element, Tag* power);      // "tmo_heat_blowtorch"
+    void RuleFlaskGas(ObjectTreeNode* element, Tag* power);       // "tmo_flask"
+    void RuleBurningFuze(ObjectTreeNode* element, Tag* power);    // "tmo_fuze"
+    // Steam (steam_rules.cpp).
+    void RuleBoiler(ObjectTreeNode* element, Tag* power);         // "tmo_boiler", section B
+    void RuleBoilerCooling(ObjectTreeNode* element, Tag* power);  // "tmo_boiler", section D
+    // Electric power (power_rules.cpp).
+    void RuleBattery(ObjectTreeNode* element, Tag* power);      // "tmo_power_battery"
+    void RuleSwitchLever(ObjectTreeNode* element, Tag* power);  // "tmo_power_switch"
+    void RuleMotor(ObjectTreeNode* element, Tag* power);        // "tmo_power_motor"
+    void RuleBell(ObjectTreeNode* element, Tag* power);         // "tmo_power_bell"
+    void RuleLightning(ObjectTreeNode* element, Tag* power);    // "tmo_power_lightning"
+    void RuleAmperemeter(ObjectTreeNode* element, Tag* power);  // "tmo_power_amperemeter"
+    // Wind and light (wind_rules.cpp).
+    void RuleBellowsSqueeze(ObjectTreeNode* element, Tag* power);    // "tmo_wind_bellows", A
+    void RuleWindField(ObjectTreeNode* element, Tag* power);         // windmill and bellows, B
+    void RuleWindmillSpinDown(ObjectTreeNode* element, Tag* power);  // "tmo_windmill", D
+    void RuleBeltFlag(ObjectTreeNode* element, Tag* power);          // "tmo_belt_flag"
+    // "tmo_light_flower", "tmo_power_solarcell", "tmo_light_magnifier".
+    void RuleLight(ObjectTreeNode* element, Tag* power);
+    // Launches and explosions (launch_rules.cpp).
+    void RuleCatapultRelease(ObjectTreeNode* element, Tag* power);  // "tmo_catapult"
+    // "tmo_heat_cannon", "tmo_heat_rocket", "tmo_heat_dynamite": fuse, firing and flight.
+    void RuleLaunchFuse(ObjectTreeNode* element, Tag* power);
+    void RuleCrossbow(ObjectTreeNode* element, Tag* power);   // "tmo_rope_crossbow"
+    void RuleC4Timer(ObjectTreeNode* element, Tag* power);    // "tmo_power_c4", section B
+    void RuleC4Trigger(ObjectTreeNode* element, Tag* power);  // "tmo_power_c4", section C
+    void RuleSpring(ObjectTreeNode* element, Tag* power);     // "tmo_spring"
+    void RuleBalloon(ObjectTreeNode* element, Tag* power);    // "tmo_balloon": buoyancy, burst
+
+    // Heat, fire and ignition (zor_level_heat.cpp). Positions are the tags' world positions.
+    // Whether the target lies in the flame's band: within 0.07 of the flame's height (half
+    // open, [y - 0.07, y + 0.07)) and up to 0.4 ahead of it along the sign of its direction's x:
+    // [x, x + 0.4) for a positive x, else [x - 0.4, x).
+    static bool IsInFlameReach(const Tag& flame, const Tag& target);
+    // Lights an element that is out (VALF 0): its heat tag's emitter on, VALF 1, event time now.
+    // Its flame object is not shown (ToggleElement does that). Nothing for any other VALF.
+    void Ignite(ObjectTreeNode* element);
+    // A hot point of the strength at the point, given off by the source element (a fuze's
+    // flame, the magnifier's focus). Measured in x and y from each other element's heat tag: a
+    // flask within 0.08 gets Gas min (strength, 1) x 10; an unlit candle, cannon, rocket or
+    // dynamite within 0.05 is lit (a candle is also reported, VALN 0). A source that is no fuze
+    // and whose VALN is 0 lights fuzes near the point and sets the fuze-touch flag; a whole
+    // balloon above the point (a ray along +z) bursts.
     void HeatPoint(ObjectTreeNode* source, const D3DXVECTOR3& point, float strength);
     // Told of every hot point before it acts (tests watch the fuzes through it); may be empty.
     std::function<void(ObjectTreeNode*, const D3DXVECTOR3&, float)> m_HeatPointWatcher;
+    // Offers the source's flame at the point to the fuze: its path is sampled every 0.05 of its
+    // length, and the first sample within 0.1 of the point (0.05 for a fuze as the source;
+    // three-dimensional) is lit there. True when a sample was that near, whether or not it could
+    // still be lit; false without a fuse or for a path without length.
+    bool IgniteFuzeNear(ObjectTreeNode* fuze, const ObjectTreeNode* source,
+                        const D3DXVECTOR3& point);
+    // Lights the fuse at the fraction: a flame toward the end (t < 1) and one toward the start
+    // (t > 0), at 0.3 length units per second, their sparks at the point. False, and nothing
+    // lit, on a place that has burnt or is burning.
+    static bool IgniteFuseAt(Fuse* fuse, float t, const D3DXVECTOR3& point);
+    // Bursts a balloon once (below VALN 2): the burst effect at its "Explode", reported, hidden
+    // with its subtree, its body out of the physics world, VALN 2, "SOUND_FX_BALLOON".
+    void BurstBalloon(ObjectTreeNode* balloon);
+    // Whether a ray from the point along +z hits the element's first object.
+    static bool RayHitsFirstObject(const ObjectTreeNode* element, const D3DXVECTOR3& origin);
+    // The simulation clock and the step length of the live tree (0 without them).
+    double Now() const;
+    double StepTime() const;
+    // Plays the sound of the key once through the host.
+    void PlayOnce(const char* key) const;
 
     // The experiment record (zor_level_record.cpp: writing, links and plugs;
     // zor_level_restore.cpp: Restore and the operations on it). A record's data is, little-endian:
@@ -250,6 +366,30 @@ public:
     // row that names a child, tag or cone the element lacks is skipped with one log line naming
     // the element and the part; the rest of the element is set up as usual.
     void SetupPhysics();
+
+    // Electric power (power_rules.cpp). Values live in the power tags (0 to 10); a walk marks
+    // every node it enters with rule state 2, so that no node is entered twice in one pass.
+    // Carries from's value into to's element and on through the network: the cut flag zeroes
+    // from's value; every other power tag of the element takes it (gated by a switch or an
+    // interrupter) and passes it to its partner. Power never flows into a battery.
+    void PassPower(Tag* from, Tag* to);
+    // A source's walk: when its power tag has a partner, the source gets rule state 2 and the
+    // tag's value is passed on.
+    void FeedPower(ObjectTreeNode* source, Tag* tag);
+    // One burst at each of the element's snap points "Spark01" and "Spark02": the electric
+    // spark effect is made on first use, then started, updated once by the step and stopped.
+    void EmitSparks(ObjectTreeNode* element);
+
+    // Gears, belts and driven machines (gear_rules.cpp). Rotation is a node's angular velocity
+    // z (rad/s); a wheel node's VALF is its radius.
+    // Passes the rotation of the belt tag's node over the belt to its partner's node, keeping
+    // the surface speed equal, and applies the driven element's rule (windmill as a fan,
+    // generator, grill, hammer, governor, belt gear, conveyor). Nothing without a partner, nor
+    // onto a wheel of radius 0.
+    void DriveBelt(Tag* belt);
+    // The gear turns every gear meshing with it, except through from, at the opposite speed,
+    // and follows its own drive belt unless that leads back to from or to a node already done.
+    void TurnGears(ObjectTreeNode* gear, Tag* from);
 
     CZORGame* m_pGame;
     ObjectTreeNode* m_pLevelGroup = nullptr;  // "level"
@@ -336,6 +476,21 @@ private:
     // One error line naming the bar entry.
     void LogBar(const char* name, const char* what) const;
 
+    // The motor's looping hum through its sound slot, pitched by its speed (rad/s).
+    void MotorSound(ObjectTreeNode* element, float speed);
+
+    // Driven machines (gear_rules.cpp): the element driven over a belt onto its node.
+    void DriveWindmill(ObjectTreeNode* element, const ObjectTreeNode* driven);
+    void DriveGenerator(ObjectTreeNode* element);
+    void DriveGrill(ObjectTreeNode* element, const ObjectTreeNode* driven);
+    void DriveGovernor(ObjectTreeNode* element, const ObjectTreeNode* driven);
+    void DriveConveyor(ObjectTreeNode* element);
+    // The hammer's arm lifts with the belt, falls, and drives the nail 0.025 deeper at each
+    // blow until it is in at -0.17.
+    void HammerCycle(ObjectTreeNode* element, const ObjectTreeNode* driven);
+    void HammerBlow(ObjectTreeNode* element, ObjectTreeNode* arm, ObjectTreeNode* nail, float d,
+                    float k);
+
     // Snap search (zor_level_editing.cpp): what FindNearestTag hands out, and the search over
     // the held node's subtree; kNoTagDistance leaves the result untouched.
     struct SnapResult;
@@ -353,6 +508,47 @@ private:
     void SolveExperiment();
     // The score, result sound, best score, replay flag, unlock and save of one solution.
     void ScoreSolution();
+
+    // Run steps (zor_level_run.cpp).
+    bool StartRun();
+    // The plain links of the machine dropped and made again from where the elements are.
+    void RenewPlainLinks();
+    void StartElement(ObjectTreeNode* element);
+    void StartWind(ObjectTreeNode* element);
+    void PlaceLightCones(ObjectTreeNode* element);
+    void PlaceMagnetCones(ObjectTreeNode* element);
+
+    // Post-step steps (post_step_rules.cpp).
+    // Synced and zone-checked when it has a body.
+    void SyncAndCheck(ObjectTreeNode* element, ObjectTreeNode* node);
+    void PostStepElement(ObjectTreeNode* element);
+    void DynamicCandle(ObjectTreeNode* element);
+    void CrossbowTrigger(ObjectTreeNode* element);
+    void ValveWhistleSeesaw(ObjectTreeNode* element);
+
+    // Rule pass steps (rule_pass.cpp).
+    void PlaceBarFlames();
+    void CountDown();
+    void FirstElementLoop();
+    void SecondElementLoop();
+    // A cage or bucket with a GOAL reports itself when a ball lies within 0.1 of its catch point.
+    void CatchRule(ObjectTreeNode* element);
+    void LampGoalRule(ObjectTreeNode* element, Tag* power);
+    void FuzeSoundRule(ObjectTreeNode* element);
+    // An element below y -20 leaves the machine for the rest of the run.
+    void FallOutRule(ObjectTreeNode* element);
+    // Runs the first rule of the section whose name matches the element's; false when none did.
+    bool Dispatch(const RuleMatch* section, size_t count, ObjectTreeNode* element, Tag* power);
+
+    // Heat rule steps (heat_rules.cpp).
+    // What the candle's cone does to one element (E the burning candle, H its heat tag);
+    // true when it offered its flame to a fuze.
+    bool CandleHeats(ObjectTreeNode* candle, const Tag& heat, const EmitterCone* cone,
+                     ObjectTreeNode* target);
+    // The grill cooks in the cone: heat, doneness, the food's shade and its report.
+    void CookGrill(ObjectTreeNode* grill, const EmitterCone& cone);
+    // What the blowtorch's flame (its heat tag) does to one element.
+    void BlowtorchHeats(ObjectTreeNode* torch, const Tag& flame, ObjectTreeNode* target);
 
     // Deletion steps (element_deletion.cpp).
     // Takes the tag's link apart: plugs of a power link deleted, partners cleared, the

@@ -1,4 +1,4 @@
-// Fuze paths, their bounds on the table, and the hot points their flames give off.
+// Fuze paths and their bounds on the table.
 #include <algorithm>
 #include <cstring>
 
@@ -74,10 +74,4 @@ int32_t CZORLevel::FuzesInsideArea(const PtrList* list) {
         }
     }
     return 1;
-}
-
-void CZORLevel::HeatPoint(ObjectTreeNode* source, const D3DXVECTOR3& point, float strength) {
-    if (m_HeatPointWatcher) {
-        m_HeatPointWatcher(source, point, strength);
-    }
 }

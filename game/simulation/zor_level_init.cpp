@@ -10,10 +10,15 @@
 #include "game/scene/object_tree_node.h"
 #include "game/scene/particle_chain.h"
 #include "game/scene/tag_category.h"
+#include "game/simulation/level_nodes.h"
 #include "game/simulation/zor_game.h"
 #include "game/simulation/zor_level.h"
 
 namespace {
+
+using level_nodes::EmitByValF;
+using level_nodes::NameContains;
+using level_nodes::Named;
 
 // Cones of the elements that shine, blow or pull.
 constexpr ConeShape kPocketLampCone = {0.3f, 30.0f, 0.3f, 1.5f};
@@ -29,26 +34,8 @@ constexpr double kFlagSettleStep = 0.01;
 // The faint red glow of the magnifier's lens (emissive red, green, blue).
 constexpr float kLensGlow[3] = {0.2f, 0.05f, 0.05f};
 
-bool Named(const ObjectTreeNode* element, const char* name) {
-    return std::strcmp(element->GetName(), name) == 0;
-}
-
-bool NameContains(const ObjectTreeNode* element, const char* fragment) {
-    return std::strstr(element->GetName(), fragment) != nullptr;
-}
-
 D3DXVECTOR3 Reversed(const D3DXVECTOR3& v) {
     return D3DXVECTOR3(-v.x, -v.y, -v.z);
-}
-
-// A heat source emits while the VALF of the node owning the tag's object, as a whole number, is
-// not 0.
-void EmitByValF(const EffectEntry* entry, const Tag* tag) {
-    ParticleEmitter* emitter = entry != nullptr ? entry->Emitter() : nullptr;
-    const ObjectTreeNode* node = tag->owner != nullptr ? tag->owner->GetOwner() : nullptr;
-    if (emitter != nullptr && node != nullptr) {
-        emitter->SetEmitting(static_cast<int32_t>(node->valF) != 0 ? 1 : 0);
-    }
 }
 
 void MakePrivateShaders(ObjectTreeNode* node, std::initializer_list<int32_t> objects) {

@@ -1,6 +1,7 @@
 #include "game/ui/dlg_answer_box.h"
 
 #include <new>
+#include <vector>
 
 #include "engine/render/font_metrics.h"
 #include "engine/render/gfx_handler.h"
@@ -185,4 +186,19 @@ HRESULT CDlgAnswerBox::Render(GuiOwner* app) {
         paint.SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
     }
     return FAILED(CMirnWnd::Render(app)) ? E_FAIL : S_OK;
+}
+
+void DeleteOpenAnswerBoxes(CMirnWnd& receiver) {
+    std::vector<CMirnWnd*> boxes;
+    if (const PtrList* children = receiver.GetChildren()) {
+        for (PtrListPos pos = children->GetHeadPosition(); pos != nullptr;) {
+            CMirnWnd* child = children->GetNextAs<CMirnWnd>(pos);
+            if (dynamic_cast<CDlgAnswerBox*>(child) != nullptr) {
+                boxes.push_back(child);
+            }
+        }
+    }
+    for (CMirnWnd* box : boxes) {
+        delete box;
+    }
 }

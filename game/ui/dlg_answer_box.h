@@ -93,3 +93,8 @@ private:
     std::unique_ptr<CBtnMessageBox> m_pButtons[kMaxButtons];
     float m_fButtonTop = 0;
 };
+
+// Frees the boxes still open among the receiver's children (they are made by the opening
+// functions, and only closing frees them otherwise). A receiver that outlives no open question
+// calls it from its destructor.
+void DeleteOpenAnswerBoxes(CMirnWnd& receiver);

@@ -3,11 +3,18 @@
 #include "game/ui/btn_choose.h"
 #include "game/ui/btn_message_box.h"
 #include "game/ui/btn_scroll.h"
+#include "game/ui/dlg_choose_level.h"
+#include "game/ui/dlg_credits_menu.h"
 #include "game/ui/dlg_file_open.h"
 #include "game/ui/dlg_input_box.h"
+#include "game/ui/dlg_lab_choose.h"
+#include "game/ui/dlg_level_done.h"
+#include "game/ui/dlg_level_property.h"
+#include "game/ui/dlg_memo_box.h"
 #include "game/ui/dlg_message_box.h"
 #include "game/ui/dlg_option_menu.h"
 #include "game/ui/dlg_skin_wood.h"
+#include "game/ui/dlg_start_level.h"
 #include "game/ui/edit_skin_wood.h"
 #include "game/ui/list_box_level_choose.h"
 #include "game/ui/memo.h"
@@ -32,5 +39,12 @@ void RegisterGameUiClasses() {
     CDlgMessageBox::GetThisClass();
     CDlgInputBox::GetThisClass();
     CWndDesktop::GetThisClass();
+    CDlgChooseLevel::GetThisClass();
+    CDlgLabChoose::GetThisClass();
+    CDlgStartLevel::GetThisClass();
+    CDlgLevelDone::GetThisClass();
+    CDlgLevelProperty::GetThisClass();
+    CDlgMemoBox::GetThisClass();
+    CDlgCreditsMenu::GetThisClass();
     CDlgFileOpen::GetThisClass();
 }

@@ -9,6 +9,8 @@
 
 class CdAudioPlayer;
 class CDlgFileOpen;
+class ExperimentRecord;
+class LabArchive;
 class CMirnString;
 class CMirnWnd;
 class CWndDesktop;
@@ -79,7 +81,8 @@ public:
                                       int32_t fullscreen, int32_t multiSampleType,
                                       int32_t vsync) = 0;
     // The application's cursor handler (Game::OnSetCursor), run after a cursor option change.
-    virtual int32_t OnSetCursor() = 0;
+    // (The application frame's slot 8 has the same form: LRESULT is intptr_t.)
+    virtual intptr_t OnSetCursor() = 0;
     // The game's state that the desktop and the boxes read and write (fields of the game).
     // nMode, the pending screen: 0 none, 1 experiment choice open, 3 certificate shown, 4
     // laboratory choice opened.
@@ -135,7 +138,7 @@ public:
     // The laboratory key (a setting) that scrambles the blocks of an experiment file.
     virtual const char* GetLabKey() = 0;
     // The "IEPath" setting: the folder the file dialog starts in; it takes the folder chosen
-    // there, whole (any length).
+    // there (the game keeps at most 511 characters of it, and logs a cut).
     virtual const char* GetIEPath() const = 0;
     virtual void SetIEPath(const char* folder) = 0;
     // The chosen path is a program path (platform/win/paths.h) without extension, such as
@@ -144,6 +147,66 @@ public:
     // reported "X"). Failures are the game's to report.
     virtual void ImportExperiment(const char* path, const char* labKey) = 0;
     virtual void ExportExperiment(const char* path, const char* labKey) = 0;
+
+    // The level dialogs' side of the game (the experiment, laboratory and start-level choices,
+    // level done, level property, memo box and credits). The game's fields first.
+    // m_pSelectedRecord: the experiment record the next load takes.
+    virtual ExperimentRecord* GetSelectedRecord() const = 0;
+    virtual void SetSelectedRecord(ExperimentRecord* record) = 0;
+    // m_nLevelID: the index of the current experiment in the laboratory.
+    virtual int32_t GetLevelID() const = 0;
+    virtual void SetLevelID(int32_t id) = 0;
+    // m_nQuestion: what the pending question is for: the LeaveLevel actions 1 to 5, 7 the delete
+    // question, 8 the level-done dialog's exit question.
+    virtual int32_t GetQuestion() const = 0;
+    virtual void SetQuestion(int32_t question) = 0;
+    // m_pRecordToDelete: the record the delete question names.
+    virtual ExperimentRecord* GetRecordToDelete() const = 0;
+    virtual void SetRecordToDelete(ExperimentRecord* record) = 0;
+    // m_bSkipStartSpeech: the next experiment start plays no task speech and opens no memo box.
+    virtual int32_t GetSkipStartSpeech() const = 0;
+    virtual void SetSkipStartSpeech(int32_t skip) = 0;
+    // The laboratory in use (the player's own in the editor, the campaign's in play); null
+    // when none is loaded.
+    virtual LabArchive* GetLab() = 0;
+    // The "LabNameGame" setting (the campaign laboratory's name; the game keeps at most 127
+    // characters of it). "IEPath" and the file dialog are the import's entries above.
+    virtual void SetLabNameGame(const char* name) = 0;
+    // The application's main clock in seconds.
+    virtual void SetMainClock(double seconds) = 0;
+
+    // The game's actions the level dialogs set off.
+    // Leaves the experiment in the laboratory for action 1 (load m_pSelectedRecord), 2 (a new
+    // experiment), 3 and 4 (the start screen) or 5 (the experiment choice), or first asks to
+    // save a changed experiment; true when it asked.
+    virtual bool LeaveLevel(int32_t action) = 0;
+    // Refills the experiment choice's list ("%d. %s" from 1, the record the first data word).
+    virtual void FillExperimentList() = 0;
+    // Saves the player's laboratory; the bytes written, 0 on failure.
+    virtual uint32_t SaveLab() = 0;
+    // Asks for a new name for the experiment of the list item (the rename input box).
+    virtual void RenameExperiment(PtrListPos item) = 0;
+    // Loads the campaign laboratory "LabNameGame" names.
+    virtual void LoadGameLab() = 0;
+    // Starts the campaign at the experiment of that index in the campaign laboratory.
+    virtual void StartCampaign(int32_t index) = 0;
+    // Goes on after a solved campaign experiment: a certificate or the next experiment.
+    virtual void GameLevelDoneContinue() = 0;
+    // Ends the program through its normal shut-down (CMirnGame::Quit).
+    virtual void Quit() = 0;
+
+    // The experiment in the laboratory (the game's current level).
+    // Starts the run, or stops it and puts the machine back to its state before the run.
+    virtual void ToggleSimulation() = 0;
+    virtual void SetCompleted(int32_t completed) = 0;  // bCompleted, solved
+    virtual void SetChanged(int32_t changed) = 0;      // bChanged, edited since loaded or saved
+    virtual void SetTaskText(const CMirnString& text) = 0;
+    virtual void SetLevelValue(int32_t value) = 0;
+    // The background 0 to 7 in place of the object under "mo_background"; outside play mode the
+    // experiment is flagged as changed.
+    virtual void SetBackground(int32_t index) = 0;
+    // Whether the game is in play mode (the campaign, or a test run of the editor's experiment).
+    virtual bool IsPlayMode() const = 0;
 };
 
 // The host behind a window's application, or null when it is none (or not a UiHost).

@@ -89,6 +89,12 @@ bool UiSkinCache::Take(UiHost* host) {
     return true;
 }
 
+CMirnString LookupUiTableText(UiHost* host, const char* key) {
+    const StringTable* table = host != nullptr ? host->GetStringTable() : nullptr;
+    const char* text = table != nullptr ? table->Lookup(key) : nullptr;
+    return CMirnString(text != nullptr ? text : "");
+}
+
 CMirnString LookupUiText(UiHost* host, const CMirnString& name) {
     const StringTable* table = host != nullptr ? host->GetStringTable() : nullptr;
     const char* text = table != nullptr ? table->LookupText(name.GetText()) : nullptr;

@@ -75,6 +75,10 @@ const Texture* FindUiSkinTexture(GfxHandler* handler, const char* key);
 // The host's menu font: both parts, or false (each missing part logged once per run).
 bool FindUiMenuFont(UiHost* host, const FontMetrics** font, const Texture** texture);
 
+// The string table's text under key (Lookup's substring rule); the empty text when the host has
+// no table or the table no such entry.
+CMirnString LookupUiTableText(UiHost* host, const char* key);
+
 // The text a caption, label or static text shows for name: the string table's text under it
 // (exact key first, then the substring rule), else the name itself.
 CMirnString LookupUiText(UiHost* host, const CMirnString& name);

@@ -1,7 +1,5 @@
 #include "game/ui/wnd_desktop.h"
 
-#include <vector>
-
 #include "game/ui/dlg_file_open.h"
 #include "game/ui/dlg_input_box.h"
 #include "game/ui/ui_host.h"
@@ -18,19 +16,7 @@ constexpr int32_t kCertificateShown = 3;
 }  // namespace
 
 CWndDesktop::~CWndDesktop() {
-    std::vector<CMirnWnd*> boxes;
-    PtrList* children = GetChildren();
-    if (children != nullptr) {
-        for (PtrListPos pos = children->GetHeadPosition(); pos != nullptr;) {
-            CMirnWnd* child = children->GetNextAs<CMirnWnd>(pos);
-            if (dynamic_cast<CDlgAnswerBox*>(child) != nullptr) {
-                boxes.push_back(child);
-            }
-        }
-    }
-    for (CMirnWnd* box : boxes) {
-        delete box;
-    }
+    DeleteOpenAnswerBoxes(*this);
 }
 
 void CWndDesktop::ContinuePastCertificate() {

@@ -68,7 +68,7 @@ inline void RunSeconds(PhysicsWorld* world, double seconds) {
     }
 }
 
-inline int AcceptAll(CollisionRecord* /*record*/) {
+inline int AcceptAll(CollisionRecord* /*record*/, void* /*context*/) {
     return 1;
 }
 

@@ -40,7 +40,7 @@ void ResetHandlerState() {
     g_last = CollisionRecord{};
 }
 
-int CountingHandler(CollisionRecord* record) {
+int CountingHandler(CollisionRecord* record, void* /*context*/) {
     const bool watched = (record->pObjectA == g_watchA && record->pObjectB == g_watchB) ||
                          (record->pObjectA == g_watchB && record->pObjectB == g_watchA);
     if (watched) {
@@ -165,6 +165,40 @@ TEST_F(PhysicsWorldTest, WithoutAHandlerBodiesPassThrough) {
     PhysicsObject* ball = AddBall(&world, 0, 0.3f, 0.1f);
     RunSeconds(&world, 0.5);
     EXPECT_LT(PositionOf(ball).y, -0.5f);
+}
+
+// Each world calls its handler with its own context: two owners in one process never see each
+// other's contacts.
+TEST(PhysicsWorldContext, EachWorldPassesItsOwnContext) {
+    struct Owner {
+        int calls = 0;
+        void* seen = nullptr;
+    };
+    auto count = [](CollisionRecord* /*record*/, void* context) {
+        Owner* owner = static_cast<Owner*>(context);
+        ++owner->calls;
+        owner->seen = context;
+        return 1;
+    };
+    Owner first;
+    Owner second;
+    PhysicsWorld a;
+    PhysicsWorld b;
+    a.SetContactHandler(count, &first);
+    b.SetContactHandler(count, &second);
+    AddBoard(&a);
+    AddBall(&a, 0, kBoardTop + 0.099f, 0.1f);
+    RunSeconds(&a, 0.1);
+    EXPECT_GT(first.calls, 0);
+    EXPECT_EQ(first.seen, &first);
+    EXPECT_EQ(second.calls, 0);
+    AddBoard(&b);
+    AddBall(&b, 0, kBoardTop + 0.099f, 0.1f);
+    const int before = first.calls;
+    RunSeconds(&b, 0.1);
+    EXPECT_GT(second.calls, 0);
+    EXPECT_EQ(second.seen, &second);
+    EXPECT_EQ(first.calls, before);
 }
 
 TEST_F(PhysicsWorldTest, TwoStaticsNeverMeet) {

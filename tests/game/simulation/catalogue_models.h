@@ -41,7 +41,9 @@ inline constexpr CatalogueModel kCatalogueModels[] = {
     {"M_HAMMER", "box 0 0 0 0.1 0.05 0.1"},
     {"M_HAMMER_HAMMER",
      "box 0.1 0 0 0.2 0.03 0.1; tag Mechanic02 0 0 0 0 0 1; tag Nail 0.3 0 0 0 -1 0"},
-    {"M_HAMMER_NAIL", "box 0 0 0 0.02 0.08 0.1; tag Nail 0 0.08 0 0 1 0"},
+    {"M_HAMMER_NAIL",
+     "box 0 0 0 0.02 0.08 0.1; tag Nail 0 0.08 0 0 1 0; tag Pike 0 -0.08 0 0 -1 0"},
+    {"M_HAMMER_WHEEL", "sphere 0 0 0 0.03; tag Wheel01 0 0 0 0 0 1"},
     {"M_BELT_GEAR",
      "sphere 0 0 0 0.1; tag Gear01 0.1 0 0 1 0 0; tag Gear02 -0.1 0 0 -1 0 0; tag Wheel01 0 0 0 0 "
      "0 1"},
@@ -94,6 +96,7 @@ inline constexpr CatalogueModel kCatalogueModels[] = {
     {"M_HEAT_GRILL", "box 0 0 0 0.2 0.05 0.1"},
     {"M_HEAT_GRILL_SPIT", "box 0 0 0 0.2 0.01 0.1"},
     {"M_HEAT_GRILL_FOOD", "box 0 0 0 0.05 0.05 0.1; tag Heat01 0 -0.05 0 0 -1 0"},
+    {"M_HEAT_GRILL_WHEEL", "sphere 0 0 0 0.03; tag Wheel01 0 0 0 0 0 1"},
     {"M_BELT_CENTR", "box 0 0 0 0.05 0.15 0.1; tag Wheel01 0 -0.1 0 0 0 1"},
     {"M_BELT_CENTR_ROTATOR", "box 0 0 0 0.02 0.1 0.1"},
     {"M_BELT_CENTR_ARM1", "box 0 0 0 0.05 0.01 0.1; tag Mechanic04 0 0 0 0 0 1"},
@@ -107,6 +110,7 @@ inline constexpr CatalogueModel kCatalogueModels[] = {
      "box 0 0 0 0.03 0.15 0.1; tag Direction 0 0.15 0 0 1 0; tag Engine 0 -0.15 0 0 -1 0; tag "
      "Explode 0 0.1 0 0 0 1"},
     {"M_HEAT_BLOWTORCH", "box 0 0 0 0.1 0.05 0.1; tag Heat01 0.15 0 0 1 0 0"},
+    {"M_HEAT_BLOWTORCH_PUMP", "box 0 0 0 0.02 0.03 0.1"},
     {"M_POWER_SWITCH",
      "box 0 0 0 0.1 0.03 0.1; tag Power01 -0.1 0 0 -1 0 0; tag Power02 0.1 0 0 1 0 0; tag Spark01 "
      "-0.05 0.03 0 0 0 1; tag Spark02 0.05 0.03 0 0 0 1"},
@@ -117,7 +121,8 @@ inline constexpr CatalogueModel kCatalogueModels[] = {
     {"M_POWER_MOTOR", "box 0 0 0 0.1 0.1 0.1; tag Power01 0 -0.1 0 0 -1 0"},
     {"M_POWER_MOTOR_ROTOR", "sphere 0 0 0 0.05; tag Wheel01 0 0 0 0 0 1"},
     {"M_POWER_GENERATOR", "box 0 0 0 0.1 0.1 0.1; tag Power01 0 -0.1 0 0 -1 0"},
-    {"M_POWER_GENERATOR_ROTOR", "sphere 0 0 0 0.05; tag Gear01 0.05 0 0 1 0 0"},
+    {"M_POWER_GENERATOR_ROTOR",
+     "sphere 0 0 0 0.05; tag Gear01 0.05 0 0 1 0 0; tag Wheel01 0 0 0 0 0 1"},
     {"M_POWER_C4", "box 0 0 0 0.1 0.05 0.1; tag Power01 0 0.05 0 0 1 0; tag Explode 0 0 0 0 0 1"},
     {"M_WIND_BELLOWS", "box 0 0 0 0.15 0.05 0.1; tag Wind01 0.15 0 0 1 0 0; frames 2"},
     {"M_WIND_BELLOWS_LEVER", "box 0 0 0 0.1 0.01 0.1"},

@@ -399,11 +399,18 @@ public:
         if (!host.paused) {
             Effects().Step(step);
         }
-        // CZORGame::Tick joins here when the simulation tick is built.
     }
     void Run(int steps) {
         for (int i = 0; i < steps; ++i) {
             Step();
+        }
+    }
+    // Fixed steps with the game's tick after each (the rules, the physics of a run); Run
+    // leaves the tick out, for the tests of single operations.
+    void Tick(int steps = 1) {
+        for (int i = 0; i < steps; ++i) {
+            Step();
+            game->Tick();
         }
     }
 

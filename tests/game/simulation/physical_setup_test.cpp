@@ -572,7 +572,7 @@ TEST(BuildPhysics, TwiceGivesTheSameWorldAndForgetsTheOldBodies) {
 
 // Until the contact rules install theirs, every touching pair makes its contacts.
 void AcceptContacts(Lab& lab) {
-    Physics(lab).SetContactHandler([](CollisionRecord*) { return 1; });
+    Physics(lab).SetContactHandler([](CollisionRecord*, void*) { return 1; });
 }
 
 void Tick(Lab& lab) {

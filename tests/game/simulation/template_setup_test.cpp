@@ -159,7 +159,7 @@ TEST_P(TemplateSetUp, AloneOnTheDeskGetsItsBodiesAndFallsOrStands) {
     ASSERT_NE(element, nullptr);
     lab.InitPlaced();
     lab.game->BuildPhysics();
-    lab.game->m_pPhysics->SetContactHandler([](CollisionRecord*) { return 1; });
+    lab.game->m_pPhysics->SetContactHandler([](CollisionRecord*, void*) { return 1; });
     EXPECT_EQ(CountBodies(element), static_cast<int>(row.bodies.size()));
     std::vector<const ObjectTreeNode*> parts;
     for (const char* name : row.bodies) {

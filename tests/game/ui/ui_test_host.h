@@ -260,7 +260,7 @@ public:
         modeChanges.push_back({width, height, bpp, fullscreen, multiSampleType, vsync});
         return modeChangeResult;
     }
-    int32_t OnSetCursor() override {
+    intptr_t OnSetCursor() override {
         ++cursorCalls;
         return 0;
     }

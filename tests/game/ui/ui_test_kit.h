@@ -61,9 +61,8 @@ inline void PutRect(std::string& out, float x, float y, float w, float h) {
 
 }  // namespace ui_kit_detail
 
-// Writes the layout as a value script into the folder; gives its path.
-inline std::string WriteUiLayout(const TempFolder& dir, const std::string& file,
-                                 const UiLayout& layout) {
+// The layout as a value script's text.
+inline std::string UiLayoutText(const UiLayout& layout) {
     using namespace ui_kit_detail;
     std::string out;
     PutLine(out, "# MIRN Software Value Script");
@@ -89,8 +88,14 @@ inline std::string WriteUiLayout(const TempFolder& dir, const std::string& file,
             PutLine(out, key + " = " + value);
         }
     }
+    return out;
+}
+
+// Writes the layout as a value script into the folder; gives its path.
+inline std::string WriteUiLayout(const TempFolder& dir, const std::string& file,
+                                 const UiLayout& layout) {
     const std::string path = dir.Path(file);
-    WriteBytes(path, out);
+    WriteBytes(path, UiLayoutText(layout));
     return path;
 }
 

@@ -1,0 +1,341 @@
+// The seam between the game and what it hosts: every entry of UiHost (game/ui/ui_host.h) and of
+// GameHost (game/simulation/game_host.h), called through the interface on a started Game. One
+// row per entry; the rows marked "stand-in" answer harmlessly until the part of the game that
+// builds the entry lands, and that part replaces its rows with its own checks.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/keys.h"
+#include "engine/core/lab_archive.h"
+#include "engine/sound/sound_library.h"
+#include "game/simulation/zor_game.h"
+#include "game/simulation/zor_level.h"
+#include "platform/input/dik.h"
+#include "platform/input/physical_key.h"
+#include "platform/win/messages.h"
+#include "tests/game/flow/flow_runner.h"
+
+namespace {
+
+class GameSeam : public GameFlowTest {
+protected:
+    void SetUp() override {
+        GameFlowTest::SetUp();
+        recording = true;
+        setup->modes = {{640, 480, 60, D3DFMT_X8R8G8B8}, {800, 600, 60, D3DFMT_X8R8G8B8}};
+        ASSERT_EQ(Start(), S_OK);
+    }
+    void TearDown() override {
+        Finish();
+        PlatformResetMessageQueue();
+        GameFlowTest::TearDown();
+    }
+
+    struct Row {
+        const char* entry;
+        std::function<void(Game&, UiHost&, GameHost&)> check;
+    };
+    void RunRows(const std::vector<Row>& rows) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.entry);
+            Game& g = game();
+            row.check(g, g, g);
+        }
+    }
+    // The desktop's children, which every stand-in leaves as they are.
+    static uint32_t DesktopChildren(Game& g) { return g.GetDesktop()->GetChildCount(); }
+};
+
+TEST_F(GameSeam, UiHostResourcesAndOptions) {
+    RunRows({
+        {"GetGuiGfxHandler",
+         [](Game& g, UiHost& h, GameHost&) {
+             ASSERT_EQ(h.GetGuiGfxHandler(), g.GetGuiGfxHandler());
+             EXPECT_NE(h.GetGuiGfxHandler()->Find("TEXTURE_GUI_BUTTON"), nullptr);
+         }},
+        {"GetGfxHandler",
+         [](Game&, UiHost& h, GameHost&) {
+             EXPECT_NE(h.GetGfxHandler()->Find(kFlowShaderTexture), nullptr);
+         }},
+        {"GetMenuFont, GetMenuFontTexture",
+         [](Game& g, UiHost& h, GameHost&) {
+             EXPECT_EQ(h.GetMenuFont(), g.GetGuiGfxHandler()->Find("FONT_MENU_FONT"));
+             EXPECT_EQ(h.GetMenuFontTexture(), g.GetGuiGfxHandler()->Find("FONT_MENU_TEXTURE"));
+             EXPECT_NE(h.GetMenuFont(), nullptr);
+             EXPECT_NE(g.GetMousePointerTexture(), nullptr);
+         }},
+        {"GetStringTable",
+         [](Game& g, UiHost& h, GameHost&) {
+             EXPECT_EQ(h.GetStringTable(), &g.GetZorGame()->m_StringTable);
+         }},
+        {"GetOption, SetOption",
+         [](Game& g, UiHost& h, GameHost&) {
+             // Each option of the dialog reaches the member of its key.
+             for (int32_t i = 0; i <= static_cast<int32_t>(UiHost::Option::ToolTips); ++i) {
+                 const auto option = static_cast<UiHost::Option>(i);
+                 h.SetOption(option, 1000 + i);
+                 EXPECT_EQ(h.GetOption(option), 1000 + i);
+             }
+             EXPECT_EQ(g.GetOptionValue(GameOption::ToolTips), 1000 + 12);
+             EXPECT_EQ(g.GetOptionValue(GameOption::MusicCDOrder), 1000 + 11);
+             EXPECT_EQ(g.GetOptionValue(GameOption::Professor), 1);  // not the dialog's
+         }},
+        {"HasSoundDevice", [](Game&, UiHost& h, GameHost&) { EXPECT_FALSE(h.HasSoundDevice()); }},
+        {"GetSoundLibrary",
+         [](Game& g, UiHost& h, GameHost&) {
+             ASSERT_EQ(h.GetSoundLibrary(), g.GetSoundLibrary());
+             EXPECT_NE(h.GetSoundLibrary()->Find("SOUND_CLICK"), nullptr);
+         }},
+        {"GetThemeStream",
+         [](Game& g, UiHost& h, GameHost&) {
+             EXPECT_EQ(h.GetThemeStream(), &g.GetZorGame()->m_MusicStream);
+         }},
+        {"GetCdPlayer, SetCdTrack",
+         [](Game& g, UiHost& h, GameHost&) {
+             EXPECT_EQ(h.GetCdPlayer(), g.GetCdPlayer());
+             h.SetCdTrack(5);
+             EXPECT_EQ(g.GetCdTrack(), 5);
+         }},
+        {"GetDisplayModes",
+         [](Game&, UiHost& h, GameHost&) {
+             ASSERT_NE(h.GetDisplayModes(), nullptr);
+             EXPECT_EQ(h.GetDisplayModes()->size(), 2u);
+         }},
+        {"GetLabKey",
+         [](Game&, UiHost& h, GameHost&) { EXPECT_STREQ(h.GetLabKey(), LabKeySetting().text); }},
+        {"GetIEPath, SetIEPath, SetLabNameGame",
+         [](Game& g, UiHost& h, GameHost&) {
+             h.SetIEPath("c:/games");
+             EXPECT_STREQ(h.GetIEPath(), "c:/games");
+             h.SetLabNameGame("other");
+             EXPECT_STREQ(g.GetLabNameGame(), "other");
+         }},
+        {"SetMainClock",
+         [](Game& g, UiHost& h, GameHost&) {
+             h.SetMainClock(3.5);
+             EXPECT_EQ(g.GetMainTime(), 3.5);
+         }},
+    });
+}
+
+TEST_F(GameSeam, UiHostWindowsAndTheDisplay) {
+    RunRows({
+        {"GetDesktop",
+         [](Game& g, UiHost& h, GameHost&) {
+             CWndDesktop* desktop = h.GetDesktop();
+             EXPECT_EQ(g.GetRootWindow().GetChildById(0), desktop);
+             EXPECT_TRUE(desktop->IsFocused());
+             EXPECT_TRUE(desktop->IsVisible());
+             EXPECT_STREQ(desktop->GetName().GetText(), "Desktop");
+             EXPECT_EQ(desktop->GetLayoutRect(), (GuiRect{0, 0, 1024, 768}));
+             const std::vector<std::pair<CMirnWnd*, int32_t>> dialogs = {
+                 {g.GetDlgOptionMenu(), 1},    {g.GetDlgStartLevel(), 2},
+                 {g.GetDlgCreditsMenu(), 3},   {g.GetDlgChooseLevel(), 5},
+                 {g.GetDlgLabChoose(), 6},     {g.GetDlgMemoBox(), 7},
+                 {g.GetDlgLevelProperty(), 8}, {g.GetDlgFileOpen(), 9},
+                 {g.GetDlgLevelDone(), 10}};
+             for (const auto& [dialog, id] : dialogs) {
+                 EXPECT_EQ(desktop->GetChildById(id), dialog) << id;
+                 EXPECT_EQ(dialog->GetOwner(), static_cast<GuiOwner*>(&g)) << id;
+                 EXPECT_FALSE(dialog->IsVisible()) << id;
+             }
+             EXPECT_EQ(desktop->GetChildById(4), nullptr);
+             EXPECT_EQ(g.GetDlgOptionMenu()->GetClass(), CDlgOptionMenu::GetThisClass());
+         }},
+        {"GetDlgFileOpen",
+         [](Game& g, UiHost& h, GameHost&) { EXPECT_EQ(h.GetDlgFileOpen(), g.GetDlgFileOpen()); }},
+        {"memo set-up",
+         [](Game& g, UiHost&, GameHost&) {
+             ASSERT_NE(g.GetDlgMemoBox()->GetMemo(), nullptr);
+             ASSERT_NE(g.GetDlgLevelProperty()->GetMemo(), nullptr);
+         }},
+        {"ChangeDisplayMode",
+         [this](Game& g, UiHost& h, GameHost&) {
+             EXPECT_EQ(h.ChangeDisplayMode(640, 480, 32, 0, 0, 0), S_OK);
+             EXPECT_EQ(g.GetDevice().GetDisplaySettings()->width, 640u);
+             EXPECT_FLOAT_EQ(g.GetGuiScaleX(), 0.625f);
+             setup->Inject("Reset", {D3DERR_INVALIDCALL});
+             EXPECT_LT(h.ChangeDisplayMode(800, 600, 32, 0, 0, 0), 0);
+             EXPECT_EQ(g.GetDevice().GetDisplaySettings()->width, 640u);
+         }},
+        {"OnSetCursor (stand-in: the frame's own)",
+         [](Game&, UiHost& h, GameHost&) { EXPECT_EQ(h.OnSetCursor(), 0); }},
+        {"MessageBox, InputBox",
+         [](Game& g, UiHost& h, GameHost&) {
+             EXPECT_EQ(h.MessageBox("Text", "Caption", h.GetDesktop(), 8), 11);
+             g.GetDesktop()->GetChildById(11)->Close();
+         }},
+        {"Quit",
+         [](Game& g, UiHost& h, GameHost&) {
+             h.Quit();
+             EXPECT_EQ(g.IsRunning(), 0);
+             PlatformMsg msg;
+             ASSERT_TRUE(PlatformPeekMessage(&msg));
+             EXPECT_EQ(msg.message, static_cast<uint32_t>(WM_QUIT));
+             EXPECT_EQ(msg.wParam, 0u);
+         }},
+    });
+}
+
+TEST_F(GameSeam, UiHostGameStateAndActions) {
+    RunRows({
+        {"GetMode, SetMode",
+         [](Game& g, UiHost& h, GameHost&) {
+             h.SetMode(4);
+             EXPECT_EQ(g.GetZorGame()->nMode, 4);
+             EXPECT_EQ(h.GetMode(), 4);
+         }},
+        {"GetGameMode", [](Game&, UiHost& h, GameHost&) { EXPECT_EQ(h.GetGameMode(), 1); }},
+        {"GetLevelID, SetLevelID",
+         [](Game& g, UiHost& h, GameHost&) {
+             h.SetLevelID(3);
+             EXPECT_EQ(g.GetZorGame()->m_nLevelID, 3);
+             EXPECT_EQ(h.GetLevelID(), 3);
+         }},
+        {"GetLab", [](Game& g, UiHost& h,
+                      GameHost&) { EXPECT_EQ(h.GetLab(), g.GetZorGame()->m_pLab.get()); }},
+        {"IsPlayMode",
+         [](Game& g, UiHost& h, GameHost&) {
+             g.GetZorGame()->m_bPlayMode = 1;
+             EXPECT_TRUE(h.IsPlayMode());
+             g.GetZorGame()->m_bPlayMode = 0;
+         }},
+        {"SetCompleted, SetChanged, SetTaskText, SetLevelValue",
+         [](Game& g, UiHost& h, GameHost&) {
+             h.SetCompleted(1);
+             h.SetChanged(1);
+             h.SetTaskText(CMirnString("Ring the bell"));
+             h.SetLevelValue(90);
+             const CZORLevel* level = g.GetZorGame()->m_pLevel.get();
+             EXPECT_EQ(level->bCompleted, 1);
+             EXPECT_EQ(level->bChanged, 1);
+             EXPECT_STREQ(level->m_strTask.GetText(), "Ring the bell");
+             EXPECT_EQ(level->m_nTimeValue, 90);
+         }},
+        // Stand-ins of the parts still to come: each leaves the game as it is.
+        {"input kind, rename item (stand-in)",
+         [](Game&, UiHost& h, GameHost&) {
+             h.SetInputKind(2);
+             EXPECT_EQ(h.GetInputKind(), 0);
+             EXPECT_EQ(h.GetRenameItem(), nullptr);
+             EXPECT_TRUE(h.AcceptSaveAs(CMirnString("x")));
+             EXPECT_TRUE(h.AcceptRename(CMirnString("x"), nullptr));
+             h.AcceptOverwrite();
+         }},
+        {"selected record, question, record to delete, skip speech, import (stand-in)",
+         [](Game&, UiHost& h, GameHost&) {
+             h.SetSelectedRecord(nullptr);
+             h.SetQuestion(8);
+             h.SetRecordToDelete(nullptr);
+             h.SetSkipStartSpeech(1);
+             h.SetImport(1);
+             EXPECT_EQ(h.GetSelectedRecord(), nullptr);
+             EXPECT_EQ(h.GetQuestion(), 0);
+             EXPECT_EQ(h.GetRecordToDelete(), nullptr);
+             EXPECT_EQ(h.GetSkipStartSpeech(), 0);
+             EXPECT_EQ(h.GetImport(), 0);
+         }},
+        {"laboratory, campaign and run actions (stand-in)",
+         [](Game& g, UiHost& h, GameHost&) {
+             const uint32_t children = DesktopChildren(g);
+             h.OnQuestionResult(true);
+             h.ShowStartScreen();
+             h.InitNextLevel();
+             EXPECT_FALSE(h.LeaveLevel(1));
+             h.FillExperimentList();
+             EXPECT_EQ(h.SaveLab(), 0u);
+             h.RenameExperiment(nullptr);
+             h.LoadGameLab();
+             h.StartCampaign(0);
+             h.GameLevelDoneContinue();
+             h.ToggleSimulation();
+             h.SetBackground(2);
+             h.ImportExperiment("c:/x", "key");
+             h.ExportExperiment("c:/x", "key");
+             g.LoadExperiment(nullptr);
+             EXPECT_EQ(DesktopChildren(g), children);
+         }},
+    });
+}
+
+TEST_F(GameSeam, GameHostEntries) {
+    RunRows({
+        {"FindSound",
+         [](Game&, UiHost&, GameHost& s) {
+             GameSound* click = s.FindSound("SOUND_CLICK");
+             ASSERT_NE(click, nullptr);
+             EXPECT_EQ(s.FindSound("SOUND_CLICK"), click);  // kept
+             GameSound* unknown = s.FindSound("SOUND_NONE");
+             ASSERT_NE(unknown, nullptr);
+             EXPECT_EQ(unknown->Play(-1), -1);  // silent
+             EXPECT_EQ(unknown->IsPlaying(0), 0);
+             EXPECT_NE(s.FindSound(nullptr), nullptr);
+             s.StopAllSounds();
+         }},
+        {"ShowLevelDone",
+         [](Game& g, UiHost&, GameHost& s) {
+             s.ShowLevelDone("Well done");
+             CDlgLevelDone* dialog = g.GetDlgLevelDone();
+             EXPECT_TRUE(dialog->IsVisible());
+             EXPECT_STREQ(dialog->GetChildById(CDlgLevelDone::kPraise)->GetName().GetText(),
+                          "Well done");
+             dialog->CloseDialog();
+         }},
+        {"SkipNextFrameTime",
+         [](Game& g, UiHost&, GameHost& s) {
+             g.ResumeFrameTime();
+             s.SkipNextFrameTime();
+             EXPECT_EQ(g.IsClockRunning(), 0);
+         }},
+        {"IsPaused",
+         [](Game& g, UiHost&, GameHost& s) {
+             g.SetPaused(1);
+             EXPECT_TRUE(s.IsPaused());
+             g.SetPaused(0);
+             EXPECT_FALSE(s.IsPaused());
+         }},
+        {"IsKeyDown, IsButtonDown",
+         [this](Game& g, UiHost&, GameHost& s) {
+             FlowGame& f = game();
+             f.Key(f.frames + 1, PK_A, true);
+             f.Button(f.frames + 1, 2, true);
+             f.Button(f.frames + 1, 3, true);
+             Frame();
+             EXPECT_TRUE(s.IsKeyDown(DIK_A));
+             EXPECT_FALSE(s.IsKeyDown(DIK_SPACE));
+             EXPECT_TRUE(s.IsButtonDown(kMouseMiddle));
+             EXPECT_FALSE(s.IsButtonDown(kMouseLeft));
+             EXPECT_FALSE(g.IsMouseButtonDown(3));  // only buttons 0 to 2
+         }},
+        {"HasFocus",
+         [](Game& g, UiHost&, GameHost& s) {
+             CMirnWnd::SetFocus(g.GetDesktop());
+             EXPECT_TRUE(s.HasFocus());
+             CMirnWnd::SetFocus(g.GetDlgOptionMenu());
+             EXPECT_FALSE(s.HasFocus());
+             CMirnWnd::SetFocus(g.GetDesktop());
+         }},
+        // Stand-ins of the parts still to come.
+        {"AddMessage (stand-in: the log)",
+         [](Game&, UiHost&, GameHost& s) {
+             s.AddMessage("'bridge' loaded");
+             EngineLog().Close();
+             ExpectInOrder(LogTexts(), {"Message: 'bridge' loaded"});
+         }},
+        {"laboratory saves, result sound, counters, lamp, selection (stand-in)",
+         [](Game&, UiHost&, GameHost& s) {
+             EXPECT_LT(s.SavePlayerLab(), 0);
+             EXPECT_LT(s.SaveCampaignLab(), 0);
+             s.PlayResultSound(1);
+             s.UpdateCounter(GameCounter::kScore, 0.01, 10);
+             s.UpdateStartScreenLamp(0.01);
+             s.ClearSelection();
+         }},
+    });
+}
+
+}  // namespace
