@@ -81,10 +81,8 @@ void Game::ImportExperiment(const char* /*path*/, const char* /*labKey*/) {}
 
 void Game::ExportExperiment(const char* /*path*/, const char* /*labKey*/) {}
 
-// The experiment's run and its background.
+// The experiment's run.
 void Game::ToggleSimulation() {}
-
-void Game::SetBackground(int32_t /*index*/) {}
 
 // Mode switches and the campaign.
 void Game::StartCampaign(int32_t /*index*/) {}
@@ -106,7 +104,7 @@ void Game::AddMessage(const char* text) {
     }
 }
 
-// Laboratories, results, counters, the lamp and the selection.
+// Laboratories, results and the selection.
 HRESULT Game::SavePlayerLab() {
     return E_FAIL;
 }
@@ -116,9 +114,5 @@ HRESULT Game::SaveCampaignLab() {
 }
 
 void Game::PlayResultSound(int32_t /*index*/) {}
-
-void Game::UpdateCounter(GameCounter /*counter*/, double /*dt*/, uint32_t /*value*/) {}
-
-void Game::UpdateStartScreenLamp(double /*dt*/) {}
 
 void Game::ClearSelection() {}

@@ -4,7 +4,9 @@
 
 #include "engine/core/keys.h"
 #include "engine/core/proto.h"
+#include "game/flow/flow_owned.h"
 #include "game/flow/game.h"
+#include "game/flow/start_screen_lamp.h"
 #include "game/scene/scene_world.h"
 #include "game/simulation/zor_game.h"
 
@@ -29,6 +31,11 @@ HRESULT CZORGame::Init() {
                         kElementsPath);
         return E_FAIL;
     }
+    if (FAILED(MakeCounters())) {
+        return E_FAIL;
+    }
+    // Only made here; the start screen's set-up creates the lamp itself.
+    m_pLamp = MakeFlowOwned<StartScreenLamp>(this);
     Game* app = Game::Instance();
     if (app != nullptr && app->HasSoundDevice()) {
         // A missing theme leaves the player closed; the stream has logged why.

@@ -27,8 +27,16 @@ class PhysicsWorld;
 class SceneWorld;
 class Shader;
 class ShaderLibrary;
+class StartScreenLamp;
+class DigitCounter;
 struct CollisionRecord;
 struct Tag;
+
+// An object of the game flow that the controller owns but the simulation cannot see completely
+// (the ticker, the tooltip, the counters, the lamp): the flow gives it with its deleter
+// (game/flow/flow_owned.h).
+template <class T>
+using FlowOwned = std::unique_ptr<T, void (*)(T*)>;
 
 // The textures of the effect looks, in the order InitEffectLooks looks them up.
 enum EffectTexture : int32_t {
@@ -181,6 +189,35 @@ public:
     // removed.
     int OnContact(CollisionRecord* record);
 
+    // Mode board, catalogue bars and start menu (game/flow/zor_game_board.cpp,
+    // zor_game_start_menu.cpp).
+    // Ends the board's turn: at pi or more while it turns forward (angular velocity x > 0) it
+    // stops at exactly pi with "mo_buttons_mode_editor" (child 0) hidden; at 0 or less while it
+    // turns back it stops at exactly 0 with "mo_buttons_mode_game" (child 1) hidden. Every button
+    // of both groups then stands at its POSREL turned by RotationX(board ROT x) plus the board's
+    // POS, with the board's ROT x (minus pi in the second group) and uses-POSREL cleared.
+    void UpdateButtonBoard();
+    // Raises catalogue bar index (stored POSREL y -0.4, shown when hidden, arrived cleared; its
+    // tab to 0) and lowers every other (to -2.0, tabs to -0.05); an index of no bar (-1) lowers
+    // them all. The bars that arrive down are hidden by the bar visibility of the picking code.
+    void SelectCatalogueBar(int32_t index);
+    // Before each frame is drawn: the bar oscillator placed, the element symbol's object made
+    // inactive (the on-screen display draws it when it shows).
+    void PrepareRender();
+    // While visible, the oscillator rides on the parts-bar plank: the plank's ROT y, its POSREL
+    // turned by RotationY(plank ROT y) plus the plank's POS, uses-POSREL cleared; the plank's
+    // subtree settled without time passing.
+    void PlaceBarOscillator();
+    // A press on the start screen over the hovered node: the lamp is pushed once per press
+    // (it becomes the grabbed node), the valve lever turns when at rest, the candle and the gear
+    // toggle, the sponge steps; any other node (or none) clears the grabbed node.
+    void OnStartScreenPress(ObjectTreeNode* hovered);
+    // The five flip counters of the table in game/flow/zor_game_counters.cpp, on their groups
+    // (looked up by name when not bound yet), and VELOCITY 10 on "mo_element_count". E_FAIL, with
+    // a "\tFAILED (...)" line at level 3, for a missing group or a digit script that adds no
+    // digit; the start-up then ends.
+    HRESULT MakeCounters();
+
     // The object's own shader copy: the one it has, or a new one; null when none can be made.
     static Shader* PrivateShaderOf(Object3D* object);
 
@@ -235,6 +272,23 @@ public:
     ObjectTreeNode* m_pContextMenu = nullptr;        // "mo_gui_menu_context"
     Object3D* m_pBarBoard = nullptr;                 // "to_level_bar_board" of the template objects
     ObjectTreeNode* m_pPlugTemplate = nullptr;       // the template "tmo_power_plug"
+
+    // The game flow's nodes (bound at the game's start-up).
+    ObjectTreeNode* m_pMenuGroup = nullptr;      // "mo_menu"
+    ObjectTreeNode* m_pBarTabs = nullptr;        // "element_bars_tabs"
+    ObjectTreeNode* m_pButtonBoard = nullptr;    // "tmo_pult_buttonboard"
+    ObjectTreeNode* m_pBarOscillator = nullptr;  // "tmo_element_bars_oscillator"
+    ObjectTreeNode* m_pLevelBarPlank = nullptr;  // "mo_level_bar_plank"
+    // The node a press took (the start-screen lamp), until the release or a press elsewhere.
+    ObjectTreeNode* m_pGrabbed = nullptr;
+    // The five flip counters in GameCounter order, and their groups.
+    static constexpr int32_t kCounterCount = 5;
+    FlowOwned<DigitCounter> m_pCounters[kCounterCount] = {
+        {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr},
+        {nullptr, nullptr}};
+    ObjectTreeNode* m_pCounterGroups[kCounterCount] = {};
+    // The start-screen lamp, from the start-up to the destruction.
+    FlowOwned<StartScreenLamp> m_pLamp{nullptr, nullptr};
 
     // Picking and connecting state.
     ObjectTreeNode* m_pSourceGroup = nullptr;
