@@ -123,8 +123,12 @@ public:
     // Slot 4: the game's classes join the registry, the 3D frame starts (CMirn3DGame::OnInit),
     // then Init. A failure of either is returned: the run loop then runs no frame.
     HRESULT OnInit() override;
-    // Slot 5: SaveConfig (a failure ends the program with status 1), then the base's exit (the
-    // device released, "3DInit" written).
+    // The frame: the game time runs on while the game is not paused, the ticker's oldest line
+    // goes once it has been shown its lifetime, and a skipped frame time runs again from the
+    // next frame; then the application frame's update.
+    HRESULT Update(double dt) override;
+    // Slot 5: SaveConfig, then the base's exit (the device released, "3DInit" written). A failed
+    // save is reported by the run loop's second one: the program then ends with status 1.
     void OnExit() override;
     // Slots 6 and 16: the next frame's time counts as zero.
     void OnPause() override;
@@ -227,6 +231,8 @@ public:
 
     // UiHost (game_hosts.cpp; the entries of later parts in game_pending.cpp).
     const StringTable* GetStringTable() override;
+    MessageList* GetMessages() override;
+    HintTooltip* GetTooltip() override;
     int32_t GetOption(Option option) const override;
     void SetOption(Option option, int32_t value) override;
     bool HasSoundDevice() override;

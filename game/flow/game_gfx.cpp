@@ -6,8 +6,10 @@
 
 #include "engine/core/proto.h"
 #include "engine/render/camera.h"
+#include "game/flow/flow_owned.h"
 #include "game/flow/game.h"
 #include "game/simulation/zor_game.h"
+#include "game/ui/message_list.h"
 #include "platform/sound/dsound.h"
 
 namespace {
@@ -20,6 +22,10 @@ constexpr float kCameraFov = 0.5235988f;     // pi / 6
 constexpr float kCameraAspect = 1.3333334f;  // 4 / 3
 const D3DXVECTOR3 kCameraStartEye(10.0f, 10.0f, -100.0f);
 const D3DXVECTOR3 kCameraEye(0.0f, 0.0f, -12.8f);
+
+// The message ticker.
+constexpr uint32_t kTickerLines = 10;
+constexpr float kTickerSeconds = 5.0f;
 
 // The loading screen in design units.
 constexpr float kLoadingDepth = 0.5f;
@@ -89,6 +95,9 @@ HRESULT Game::InitGfx() {
     m_pMenuFontTexture = m_guiGfx.Find("FONT_MENU_TEXTURE");
     m_pMousePointer = m_guiGfx.Find("MOUSE_POINTER_TEXTURE");
     if (m_pGame != nullptr) {
+        // The ticker: 10 lines, each shown for 5 s of game time.
+        m_pGame->m_pMessages = MakeFlowOwned<MessageList, MessageListView>(
+            &m_device, m_pMenuFont, m_pMenuFontTexture, kTickerLines, kTickerSeconds, &m_dGameTime);
         m_pGame->InitEffectLooks();
     }
     return S_OK;

@@ -5,12 +5,15 @@
 
 #include "engine/core/keys.h"
 #include "engine/core/lab_archive.h"
+#include "engine/core/proto.h"
 #include "engine/sound/sound_library.h"
 #include "game/flow/game.h"
 #include "game/simulation/zor_game.h"
 #include "game/simulation/zor_level.h"
 #include "game/ui/dlg_input_box.h"
 #include "game/ui/dlg_message_box.h"
+#include "game/ui/hint_tooltip.h"
+#include "game/ui/message_list.h"
 
 namespace {
 
@@ -158,6 +161,85 @@ const char* Game::GetLabKey() {
     return LabKeySetting().text;
 }
 
+// The controller's fields the dialogs keep their state in.
+int32_t Game::GetInputKind() const {
+    return m_pGame != nullptr ? m_pGame->m_nInputKind : 0;
+}
+
+void Game::SetInputKind(int32_t kind) {
+    if (m_pGame != nullptr) {
+        m_pGame->m_nInputKind = kind;
+    }
+}
+
+PtrListPos Game::GetRenameItem() const {
+    return m_pGame != nullptr ? m_pGame->m_pRenameItem : nullptr;
+}
+
+ExperimentRecord* Game::GetSelectedRecord() const {
+    return m_pGame != nullptr ? m_pGame->m_pSelectedRecord : nullptr;
+}
+
+void Game::SetSelectedRecord(ExperimentRecord* record) {
+    if (m_pGame != nullptr) {
+        m_pGame->m_pSelectedRecord = record;
+    }
+}
+
+int32_t Game::GetQuestion() const {
+    return m_pGame != nullptr ? m_pGame->m_nQuestion : 0;
+}
+
+void Game::SetQuestion(int32_t question) {
+    if (m_pGame != nullptr) {
+        m_pGame->m_nQuestion = question;
+    }
+}
+
+ExperimentRecord* Game::GetRecordToDelete() const {
+    return m_pGame != nullptr ? m_pGame->m_pRecordToDelete : nullptr;
+}
+
+void Game::SetRecordToDelete(ExperimentRecord* record) {
+    if (m_pGame != nullptr) {
+        m_pGame->m_pRecordToDelete = record;
+    }
+}
+
+int32_t Game::GetSkipStartSpeech() const {
+    return m_pGame != nullptr ? m_pGame->m_bSkipStartSpeech : 0;
+}
+
+void Game::SetSkipStartSpeech(int32_t skip) {
+    if (m_pGame != nullptr) {
+        m_pGame->m_bSkipStartSpeech = skip != 0 ? 1 : 0;
+    }
+}
+
+int32_t Game::GetImport() const {
+    return m_pGame != nullptr ? m_pGame->m_bImport : 0;
+}
+
+void Game::SetImport(int32_t import) {
+    if (m_pGame != nullptr) {
+        m_pGame->m_bImport = import != 0 ? 1 : 0;
+    }
+}
+
+MessageList* Game::GetMessages() {
+    return m_pGame != nullptr ? m_pGame->m_pMessages.get() : nullptr;
+}
+
+HintTooltip* Game::GetTooltip() {
+    return m_pGame != nullptr ? m_pGame->m_pTooltip.get() : nullptr;
+}
+
+void Game::ShowStartScreen() {
+    if (m_pGame != nullptr) {
+        m_pGame->ShowStartScreen();
+    }
+}
+
 bool Game::IsPlayMode() const {
     return m_pGame != nullptr && m_pGame->m_bPlayMode != 0;
 }
@@ -213,6 +295,19 @@ GameSound* Game::FindSound(const char* key) {
 
 void Game::StopAllSounds() {
     m_soundLibrary.StopAll();
+}
+
+// The line goes to the controller's ticker, and to the log until the ticker exists.
+void Game::AddMessage(const char* text) {
+    if (text == nullptr) {
+        return;
+    }
+    MessageList* ticker = GetMessages();
+    if (ticker != nullptr) {
+        ticker->Add(text, false);
+    } else {
+        EngineLog().Log(kLogInfo, "Message: %s", text);
+    }
 }
 
 bool Game::IsKeyDown(uint8_t dik) const {

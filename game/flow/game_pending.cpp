@@ -11,16 +11,6 @@ intptr_t Game::OnSetCursor() {
 }
 
 // The naming state and steps of the laboratories.
-int32_t Game::GetInputKind() const {
-    return 0;
-}
-
-void Game::SetInputKind(int32_t /*kind*/) {}
-
-PtrListPos Game::GetRenameItem() const {
-    return nullptr;
-}
-
 bool Game::AcceptSaveAs(const CMirnString& /*name*/) {
     return true;
 }
@@ -30,37 +20,6 @@ bool Game::AcceptRename(const CMirnString& /*name*/, PtrListPos /*item*/) {
 }
 
 void Game::AcceptOverwrite() {}
-
-// The controller's fields the level dialogs keep their state in.
-ExperimentRecord* Game::GetSelectedRecord() const {
-    return nullptr;
-}
-
-void Game::SetSelectedRecord(ExperimentRecord* /*record*/) {}
-
-int32_t Game::GetQuestion() const {
-    return 0;
-}
-
-void Game::SetQuestion(int32_t /*question*/) {}
-
-ExperimentRecord* Game::GetRecordToDelete() const {
-    return nullptr;
-}
-
-void Game::SetRecordToDelete(ExperimentRecord* /*record*/) {}
-
-int32_t Game::GetSkipStartSpeech() const {
-    return 0;
-}
-
-void Game::SetSkipStartSpeech(int32_t /*skip*/) {}
-
-int32_t Game::GetImport() const {
-    return 0;
-}
-
-void Game::SetImport(int32_t /*import*/) {}
 
 // Laboratories.
 bool Game::LeaveLevel(int32_t /*action*/) {
@@ -91,18 +50,9 @@ void Game::GameLevelDoneContinue() {}
 
 void Game::OnQuestionResult(bool /*yes*/) {}
 
-void Game::ShowStartScreen() {}
-
 void Game::InitNextLevel() {}
 
 void Game::LoadExperiment(ExperimentRecord* /*record*/) {}
-
-// The controller's message ticker: until it exists the line goes to the log.
-void Game::AddMessage(const char* text) {
-    if (text != nullptr) {
-        EngineLog().Log(kLogInfo, "Message: %s", text);
-    }
-}
 
 // Laboratories, results and the selection.
 HRESULT Game::SavePlayerLab() {

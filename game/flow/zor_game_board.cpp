@@ -68,6 +68,7 @@ void CZORGame::UpdateButtonBoard() {
 }
 
 void CZORGame::SelectCatalogueBar(int32_t index) {
+    m_nCatalogueBar = index;
     if (m_pElementBars == nullptr) {
         return;
     }

@@ -19,6 +19,7 @@
 
 namespace {
 
+using level_nodes::NameContains;
 using level_nodes::Named;
 
 // Reaches of the snap points that decide a contact, from the contact point.
@@ -64,10 +65,6 @@ constexpr ImpactSound kImpactSounds[] = {
     {"tmo_rope_cage", "SOUND_FX_CAGE"},
     {"tmo_weight", "SOUND_FX_WEIGHT"},
 };
-
-bool NameContains(const ObjectTreeNode* node, const char* fragment) {
-    return std::strstr(node->GetName(), fragment) != nullptr;
-}
 
 bool IsArrow(const ObjectTreeNode* node) {
     return Named(node, "tmo_rope_crossbow_arrow");

@@ -18,7 +18,10 @@
 
 namespace {
 
+using level_nodes::IsFuseCharge;
+using level_nodes::NameContains;
 using level_nodes::Named;
+using level_nodes::TagEmitter;
 
 // A candle's cone heats up to this (10 at intensity 1) and lights what it reaches above this.
 constexpr float kConeHeatFactor = 10.0f;
@@ -50,26 +53,10 @@ constexpr float kGasSpeedFactor = 0.8f / 10.0f;
 constexpr uint32_t kBubblingParticles = 5;
 constexpr uint32_t kSoundingParticles = 2;
 
-bool NameContains(const ObjectTreeNode* node, const char* fragment) {
-    return std::strstr(node->GetName(), fragment) != nullptr;
-}
-
-bool IsFuseCharge(const ObjectTreeNode* node) {
-    return Named(node, "tmo_heat_cannon") || Named(node, "tmo_heat_rocket") ||
-           Named(node, "tmo_heat_dynamite");
-}
-
 // A flame burns while the VALF of the node carrying its heat tag, as a whole number, is not 0.
 bool FlameBurns(const Tag& heat) {
     const ObjectTreeNode* carrier = heat.owner != nullptr ? heat.owner->GetOwner() : nullptr;
     return carrier != nullptr && static_cast<int32_t>(carrier->valF) != 0;
-}
-
-// The emitter of the tag's first attachment, or null.
-ParticleEmitter* EmitterOf(const Tag* tag) {
-    const EffectEntry* entry =
-        tag != nullptr ? tag->first.As<EffectEntry>(TagAttachmentKind::kEffect) : nullptr;
-    return entry != nullptr ? entry->Emitter() : nullptr;
 }
 
 // The cone's intensity at the tag; false outside the cone (or without either).
@@ -218,7 +205,7 @@ void CZORLevel::BlowtorchHeats(ObjectTreeNode* torch, const Tag& flame, ObjectTr
         }
     } else if (IsFuseCharge(x)) {
         if (out && reached) {
-            if (ParticleEmitter* sparks = EmitterOf(target)) {
+            if (ParticleEmitter* sparks = TagEmitter(target)) {
                 sparks->SetEmitting(1);
             }
             x->valF = 1.0f;
@@ -242,7 +229,7 @@ void CZORLevel::RuleFlaskGas(ObjectTreeNode* element, Tag* /*power*/) {
     }
     gas->value -= gas->value * kGasDecay * static_cast<float>(StepTime());
     gas->value = std::min(gas->value, kFullGas);
-    ParticleEmitter* emitter = EmitterOf(gas);
+    ParticleEmitter* emitter = TagEmitter(gas);
     if (emitter == nullptr) {
         return;
     }

@@ -50,6 +50,19 @@ inline bool IsHeatSource(const ObjectTreeNode* node) {
            Named(node, "tmo_heat_dynamite");
 }
 
+// The elements whose heat tag is the end of a fuse: lit, they act 3 seconds later.
+inline bool IsFuseCharge(const ObjectTreeNode* node) {
+    return Named(node, "tmo_heat_cannon") || Named(node, "tmo_heat_rocket") ||
+           Named(node, "tmo_heat_dynamite");
+}
+
+// The emitter of the tag's effect (its first attachment); null without one.
+inline ParticleEmitter* TagEmitter(const Tag* tag) {
+    const EffectEntry* entry =
+        tag != nullptr ? tag->first.As<EffectEntry>(TagAttachmentKind::kEffect) : nullptr;
+    return entry != nullptr ? entry->Emitter() : nullptr;
+}
+
 // A heat source emits while the VALF of the node owning the tag's object, as a whole number, is
 // not 0.
 inline void EmitByValF(const EffectEntry* entry, const Tag* tag) {

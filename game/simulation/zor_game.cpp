@@ -47,15 +47,53 @@ CZORGame::CZORGame(SceneWorld* world, GfxHandler* gfx, ShaderLibrary* shaders, M
     m_pLab.reset(new (std::nothrow) LabArchive);
     m_pFlags.reset(new (std::nothrow) FlagList);
     m_pPhysics.reset(new (std::nothrow) PhysicsWorld);
+    InstallContactHandler();
+    m_pTargetLine.reset(new (std::nothrow) PointList);
+    if (m_pTargetLine != nullptr) {
+        m_pTargetLine->Append(D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+        m_pTargetLine->Append(D3DXVECTOR3(-1.0f, 0.0f, 0.0f));
+    }
+    m_pArcPoints.reset(new (std::nothrow) PointList);
+    SetConstructionModeFlags();
 }
 
 CZORGame::~CZORGame() {
     m_pLevel.reset();
-    m_pConnections.reset();
     m_pLab.reset();
+    m_pMessages.reset();
+    m_pConnections.reset();
     m_pFlags.reset();
+    m_pLampRope.reset();
     m_pPhysics.reset();
+    m_pTargetLine.reset();
+    m_pArcPoints.reset();
+    for (FlowOwned<DigitCounter>& counter : m_pCounters) {
+        counter.reset();
+    }
+    m_pLamp.reset();
     m_Cones.Clear();
+}
+
+// Construction; ShowStartScreen; StartCampaign; EnterEditorLab. ToggleEditorGame toggles the
+// play mode alone.
+const ModeFlags CZORGame::kConstructionFlags = {1, 1, 0, 0};
+const ModeFlags CZORGame::kStartScreenFlags = {1, 0, kModeFlagKeep, 0};
+const ModeFlags CZORGame::kCampaignFlags = {0, 1, 1, 0};
+const ModeFlags CZORGame::kEditorLabFlags = {0, 0, 0, 1};
+
+void CZORGame::ApplyModeFlags(const ModeFlags& row) {
+    const struct {
+        int32_t value;
+        uint8_t* flag;
+    } flags[] = {{row.startScreen, &m_bStartScreen},
+                 {row.gameMode, &GameMode},
+                 {row.playMode, &m_bPlayMode},
+                 {row.editorSession, &m_bEditorSession}};
+    for (const auto& entry : flags) {
+        if (entry.value != kModeFlagKeep) {
+            *entry.flag = static_cast<uint8_t>(entry.value);
+        }
+    }
 }
 
 void CZORGame::RegisterTagCategories() {

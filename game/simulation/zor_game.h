@@ -1,16 +1,26 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
+#include "engine/core/ptr_list.h"
 #include "engine/core/scrambler.h"
 #include "engine/core/string_table.h"
+#include "engine/render/clip_plane_set.h"
+#include "engine/render/point_list.h"
 #include "engine/sound/music_stream.h"
 #include "game/scene/particle_affectors.h"
+#include "game/scene/rope_chain.h"
 #include "game/simulation/cone_store.h"
 #include "platform/d3dx/d3dx_types.h"
 
 class CZORLevel;
+class DigitCounter;
+class ExperimentRecord;
+class HintTooltip;
+class MessageList;
+class StartScreenLamp;
 class ConnectionManager;
 struct CollisionRecord;
 struct Connection;
@@ -27,16 +37,8 @@ class PhysicsWorld;
 class SceneWorld;
 class Shader;
 class ShaderLibrary;
-class StartScreenLamp;
-class DigitCounter;
 struct CollisionRecord;
 struct Tag;
-
-// An object of the game flow that the controller owns but the simulation cannot see completely
-// (the ticker, the tooltip, the counters, the lamp): the flow gives it with its deleter
-// (game/flow/flow_owned.h).
-template <class T>
-using FlowOwned = std::unique_ptr<T, void (*)(T*)>;
 
 // The textures of the effect looks, in the order InitEffectLooks looks them up.
 enum EffectTexture : int32_t {
@@ -80,6 +82,37 @@ inline constexpr int32_t kCameraIdle = 0;
 inline constexpr int32_t kCameraToCursor = 1;
 inline constexpr int32_t kCameraToCentre = 2;
 
+// The header the game writes ahead of the player's laboratory and exported experiments: owner,
+// program version and laboratory format, zero-terminated, back to back in 64 bytes.
+struct PlayerLabHeader {
+    static constexpr size_t kUserNameSize = 40;
+    static constexpr size_t kVersionSize = 10;
+    static constexpr size_t kLabFormatSize = 14;
+    char m_szUserName[kUserNameSize] = "USER";
+    char m_szVersion[kVersionSize] = "V1.01";
+    char m_szLabFormat[kLabFormatSize] = "0.01";
+};
+inline constexpr size_t kLabHeaderSize = 64;
+static_assert(offsetof(PlayerLabHeader, m_szUserName) == 0, "owner at 0");
+static_assert(offsetof(PlayerLabHeader, m_szVersion) == 40, "version at 40");
+static_assert(offsetof(PlayerLabHeader, m_szLabFormat) == 50, "format at 50");
+static_assert(sizeof(PlayerLabHeader) == kLabHeaderSize, "the header is 64 bytes");
+
+// An object of the game flow that the controller owns but the simulation cannot see completely
+// (the ticker, the tooltip, the counters, the lamp): the flow gives it with its deleter
+// (game/flow/flow_owned.h).
+template <class T>
+using FlowOwned = std::unique_ptr<T, void (*)(T*)>;
+
+// The mode flags as each operation leaves them; kModeFlagKeep leaves a flag alone.
+inline constexpr int32_t kModeFlagKeep = -1;
+struct ModeFlags {
+    int32_t startScreen;
+    int32_t gameMode;
+    int32_t playMode;
+    int32_t editorSession;
+};
+
 // The controller of one running game: it owns the experiment in play (CZORLevel), the physics
 // world, the laboratory archive, the string table, the cones of the elements and the looks of
 // every particle effect, and holds the mode flags and the scene nodes the simulation works on.
@@ -89,13 +122,21 @@ inline constexpr int32_t kCameraToCentre = 2;
 // It is built over the scene world, the game's graphics handler, the shader library, the device
 // object and the host (none owned); whatever it needs from the game above it goes through the
 // host. The fields are read and written directly by the rules, the level and the game flow.
-class CZORGame {
+//
+// The player's header (m_szUserName, m_szVersion, m_szLabFormat) is its first 64 bytes, from
+// PlayerLabHeader, so that it is written as one block.
+class CZORGame : public PlayerLabHeader {
 public:
     CZORGame(SceneWorld* world, GfxHandler* gfx, ShaderLibrary* shaders, Mirn3D* device,
              GameHost* host);
-    // Deletes the level, the connections, the laboratory archive, the flag list and the physics
-    // world, in that order, then the cones. The connections go before the world that may hold
-    // their ropes' chains.
+    // Builds the level, the connections, the laboratory archive, the flag list and the physics
+    // world with OnContact as its contact handler, the two point lists (the target line holding
+    // (0, 0, 0) and (-1, 0, 0)), and sets the construction's mode flags.
+    //
+    // Deletes the level, the laboratory archive, the message ticker, the connections, the flag
+    // list, the lamp's rope, the physics world, the two point lists, the five counters and the
+    // lamp, in that order, each pointer left null; then the cones and the other members in
+    // reverse. The connections and the lamp's rope go before the world that holds their chains.
     ~CZORGame();
     CZORGame(const CZORGame&) = delete;
     CZORGame& operator=(const CZORGame&) = delete;
@@ -103,6 +144,51 @@ public:
     // Start-up, after the application's graphics, sounds and dialogs are loaded
     // (game/flow/zor_game_init.cpp). S_OK, or a failure that ends the program's start-up.
     HRESULT Init();
+
+    // The mode flags, one row per operation that sets them (zor_game.cpp): construction, the
+    // start screen, a campaign, the player's laboratory, and the editor/game switch (which
+    // toggles the play mode).
+    static const ModeFlags kConstructionFlags;
+    static const ModeFlags kStartScreenFlags;
+    static const ModeFlags kCampaignFlags;
+    static const ModeFlags kEditorLabFlags;
+    void ApplyModeFlags(const ModeFlags& row);
+    void SetConstructionModeFlags() { ApplyModeFlags(kConstructionFlags); }
+    void SetStartScreenModeFlags() { ApplyModeFlags(kStartScreenFlags); }
+    void SetCampaignModeFlags() { ApplyModeFlags(kCampaignFlags); }
+    void SetEditorLabModeFlags() { ApplyModeFlags(kEditorLabFlags); }
+    void ToggleEditorGameModeFlag() { m_bPlayMode = m_bPlayMode != 0 ? 0 : 1; }
+
+    // Start-up steps of the game flow (game/flow/zor_game_init.cpp, zor_game_startup.cpp).
+    // The string table (a missing file leaves every text its key) and the tooltip over it.
+    void LoadStrings();
+    // The element templates and the laboratory's nodes, keyed with the laboratory key; false
+    // with a log line when the scripter reads nothing.
+    bool LoadElementTemplates();
+    // Keeps the game flow's nodes of the live tree (null for a name not found).
+    void BindFlowScene();
+    // "mo_game", the editor/game switch and the certificate hidden; the homes of the parts bar,
+    // the scroll buttons and the professor remembered; the context menu laid out and hidden; the
+    // element symbol inactive and not pickable.
+    void SetUpScene();
+    // The context menu's n children on the circle of radius VALF, child i at
+    // (r sin(2 pi i / n), r cos(2 pi i / n)); no children: nothing to lay out.
+    void LayOutContextMenu();
+    // The start-screen machine: the two menu gears turning at +2 and -2 rad/s about z, the
+    // candle's flame (object 1) with a shader of its own.
+    void SetUpMenuMachine();
+    // The theme music, only with a sound device.
+    void OpenTheme();
+    // Copies the setting into m_szUserName, keeping its first 39 characters.
+    void SetUserName(const char* name);
+    // Checks every scene name the game flow takes without a test (one table); false, with a
+    // "\tFAILED (...)" line at level 3 for each one missing or ill-formed.
+    bool ValidateStartupScene() const;
+    // The start screen: its mode flags and "mo_menu" shown, "mo_game" hidden (a stand-in until
+    // the campaign flow lands).
+    void ShowStartScreen();
+    // The text under the key: the exact key first, then the substring rule, else the key itself.
+    const char* Text(const char* key) const;
 
     // Start-up pieces (zor_game.cpp).
     // The eleven tag categories in the scene world's list, in their order: a tag belongs to the
@@ -273,22 +359,84 @@ public:
     Object3D* m_pBarBoard = nullptr;                 // "to_level_bar_board" of the template objects
     ObjectTreeNode* m_pPlugTemplate = nullptr;       // the template "tmo_power_plug"
 
-    // The game flow's nodes (bound at the game's start-up).
-    ObjectTreeNode* m_pMenuGroup = nullptr;      // "mo_menu"
-    ObjectTreeNode* m_pBarTabs = nullptr;        // "element_bars_tabs"
-    ObjectTreeNode* m_pButtonBoard = nullptr;    // "tmo_pult_buttonboard"
-    ObjectTreeNode* m_pBarOscillator = nullptr;  // "tmo_element_bars_oscillator"
-    ObjectTreeNode* m_pLevelBarPlank = nullptr;  // "mo_level_bar_plank"
-    // The node a press took (the start-screen lamp), until the release or a press elsewhere.
+    // The game flow's fields, in the controller's table order (game/flow defines their
+    // operations).
+    D3DXVECTOR3 m_vPickOrigin{0, 0, 0};
+    D3DXVECTOR3 m_vPickDir{0, 0, 0};
+    int32_t m_nLastMouseX = 0;
+    int32_t m_nLastMouseY = 0;
+    double m_dLastMouseMove = 0.0;
+    double m_dLastActionFail = 0.0;
     ObjectTreeNode* m_pGrabbed = nullptr;
-    // The five flip counters in GameCounter order, and their groups.
+    uint8_t m_bButtonHeld[3] = {};             // per mouse button, from the press to the release
+    uint8_t m_LabHeader[kLabHeaderSize] = {};  // the header of the laboratory read last
+    FlowOwned<HintTooltip> m_pTooltip{nullptr, nullptr};
+    ObjectTreeNode* m_pMenuGroup = nullptr;         // "mo_menu"
+    ObjectTreeNode* m_pBarTabs = nullptr;           // "element_bars_tabs"
+    ObjectTreeNode* m_pButtonBoard = nullptr;       // "tmo_pult_buttonboard"
+    ObjectTreeNode* m_pBarOscillator = nullptr;     // "tmo_element_bars_oscillator"
+    ObjectTreeNode* m_pBarPlankBottom = nullptr;    // "mo_element_bars_plank_bottom"
+    ObjectTreeNode* m_pLevelBarPlank = nullptr;     // "mo_level_bar_plank"
+    ObjectTreeNode* m_pBeltFlag = nullptr;          // "tmo_belt_flag" in "element_bars"
+    ObjectTreeNode* m_pSwitchEditorGame = nullptr;  // "mo_switch_editor_game"
+    ObjectTreeNode* m_pScrollUp = nullptr;          // "mo_button_scroll_up"
+    ObjectTreeNode* m_pScrollDown = nullptr;        // "mo_button_scroll_down"
+    ObjectTreeNode* m_pProf = nullptr;              // "mo_prof"
+    ObjectTreeNode* m_pCertificate = nullptr;       // "mo_certificate"
+    ObjectTreeNode* m_pHeldPlug = nullptr;
+    Object3D* m_pPickedObject = nullptr;
+    int32_t m_nPressX = 0;
+    int32_t m_nPressY = 0;
+    int32_t m_nBandX = 0;
+    int32_t m_nBandY = 0;
+    uint8_t m_bRubberBand = 0;
+    ClipPlaneSet m_PickBuffer;  // the rubber band's planes
+    int32_t m_nLastKey = 0;
+    uint8_t m_bPulledBack = 0;
+    uint8_t m_bPullingBack = 0;
+    // The message ticker (a MessageListView of the game flow, made with the effect looks).
+    FlowOwned<MessageList> m_pMessages{nullptr, nullptr};
+    Tag* m_pConnectStart = nullptr;
+    uint8_t m_bEndRegrabbed = 0;
+    ObjectTreeNode* m_pWallEdited = nullptr;
+    int32_t m_nZoneHandle = 0;
+    D3DXVECTOR3 m_vZoneScale{0, 0, 0};
+    int32_t m_nWallHandle = 0;
+    ObjectTreeNode* m_pTargetPicking = nullptr;
+    D3DXVECTOR3 m_vGrabPoint{0, 0, 0};
+    std::unique_ptr<PointList> m_pTargetLine;  // holds (0, 0, 0) and (-1, 0, 0) from the start
+    std::unique_ptr<PointList> m_pArcPoints;   // the electric arcs' points
+    double m_dLastActivity = 0.0;
+    double m_dMenuSpeechTime = 0.0;
+    int32_t m_nQuestion = 0;   // the pending question or action
+    int32_t m_nInputKind = 0;  // the name input: 0 save-as, 1 overwrite question, 2 rename
+    ExperimentRecord* m_pSelectedRecord = nullptr;
+    int32_t m_nSpeechOpenResult = 0;
+    D3DXVECTOR3 m_vPressCursor{0, 0, 0};
+    D3DXVECTOR3 m_vBandCursor{0, 0, 0};
+    uint8_t m_bSkipStartSpeech = 0;
+    uint8_t m_bCableReversed = 0;
+    ExperimentRecord* m_pRecordToDelete = nullptr;
+    // The five flip counters in GameCounter order (game/simulation/game_host.h), and their
+    // groups.
     static constexpr int32_t kCounterCount = 5;
-    FlowOwned<DigitCounter> m_pCounters[kCounterCount] = {
-        {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr},
-        {nullptr, nullptr}};
+    FlowOwned<DigitCounter> m_pCounters[kCounterCount] = {{nullptr, nullptr},
+                                                          {nullptr, nullptr},
+                                                          {nullptr, nullptr},
+                                                          {nullptr, nullptr},
+                                                          {nullptr, nullptr}};
     ObjectTreeNode* m_pCounterGroups[kCounterCount] = {};
-    // The start-screen lamp, from the start-up to the destruction.
     FlowOwned<StartScreenLamp> m_pLamp{nullptr, nullptr};
+    std::unique_ptr<RopeChain> m_pLampRope;
+    uint8_t m_bImport = 0;  // 1 import, 0 export while the file chooser is open
+    Connection* m_pHoverConnection = nullptr;
+    Connection* m_pContextConnection = nullptr;
+    static constexpr size_t kCertificateSize = 128;
+    char m_szCertificate[kCertificateSize] = "certificate_status_trainee";
+    int32_t m_nTooltipPlaced = 0;
+    int32_t m_nTooltipLimit = 0;
+    PtrListPos m_pRenameItem = nullptr;  // the experiment list's item being renamed
+    int32_t m_nCatalogueBar = -1;        // the catalogue bar chosen last, -1 none
 
     // Picking and connecting state.
     ObjectTreeNode* m_pSourceGroup = nullptr;

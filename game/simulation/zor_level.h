@@ -489,7 +489,8 @@ private:
     // One error line naming the bar entry.
     void LogBar(const char* name, const char* what) const;
 
-    // The motor's looping hum through its sound slot, pitched by its speed (rad/s).
+    // Power steps (power_rules.cpp): the motor's looping hum through its sound slot, pitched
+    // by its speed (rad/s); the slot is kept while it is stopped.
     void MotorSound(ObjectTreeNode* element, float speed);
 
     // Driven machines (gear_rules.cpp): the element driven over a belt onto its node.

@@ -20,7 +20,10 @@
 
 namespace {
 
+using level_nodes::IsFuseCharge;
+using level_nodes::NameContains;
 using level_nodes::Named;
+using level_nodes::TagEmitter;
 
 // The blowtorch's band in front of its flame.
 constexpr float kFlameReachLength = 0.4f;
@@ -37,15 +40,6 @@ constexpr float kFuzeFromFuzeReach = 0.05f;
 constexpr float kFuseFlameSpeed = 0.3f;
 // A balloon has burst at this VALN.
 constexpr int32_t kBalloonBurst = 2;
-
-bool NameContains(const ObjectTreeNode* node, const char* fragment) {
-    return std::strstr(node->GetName(), fragment) != nullptr;
-}
-
-bool IsFuseCharge(const ObjectTreeNode* node) {
-    return Named(node, "tmo_heat_cannon") || Named(node, "tmo_heat_rocket") ||
-           Named(node, "tmo_heat_dynamite");
-}
 
 float DistanceXY(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
     return std::hypot(a.x - b.x, a.y - b.y);
@@ -91,10 +85,7 @@ void CZORLevel::Ignite(ObjectTreeNode* element) {
     if (element == nullptr || element->valF != 0.0f) {
         return;
     }
-    const Tag* heat = element->GetTagOfType(kTagTypeHeat, 0);
-    const EffectEntry* entry =
-        heat != nullptr ? heat->first.As<EffectEntry>(TagAttachmentKind::kEffect) : nullptr;
-    if (ParticleEmitter* emitter = entry != nullptr ? entry->Emitter() : nullptr) {
+    if (ParticleEmitter* emitter = TagEmitter(element->GetTagOfType(kTagTypeHeat, 0))) {
         emitter->SetEmitting(1);
     }
     element->valF = 1.0f;

@@ -47,7 +47,11 @@ void PlaceCone(EmitterCone* cone, const D3DXVECTOR3& direction, const D3DXVECTOR
 void CZORLevel::ToggleSimulation() {
     if (m_bRunning != 0) {
         ResetEffects();
-        Restore(m_pSnapshot.get());
+        if (Restore(m_pSnapshot.get()) == 0) {
+            // The machine stays as the run left it, but no body may outlive the run.
+            LogRecord("CZORLevel::ToggleSimulation - snapshot not restored at the stop\tFAILED");
+            EndRun();
+        }
         m_bRunning = 0;
     } else {
         m_bRunning = StartRun() ? 1 : 0;

@@ -21,7 +21,7 @@ constexpr int32_t kLeaveToStartScreen = 3;
 void CDlgChooseLevel::OnNotify(int32_t id, int32_t code) {
     UiHost* host = Host();
     // Answers of message boxes carry bit 31; the desktop takes those.
-    if (host == nullptr || code < 0 || ScrollStep(id)) {
+    if (host == nullptr || code < 0 || SharedStep(id, code)) {
         return;
     }
     switch (id) {
@@ -34,9 +34,7 @@ void CDlgChooseLevel::OnNotify(int32_t id, int32_t code) {
             CloseDialog();
             break;
         case kList:
-            if (code == GN_DOUBLE_CLICK) {
-                OnNotify(kChoose, GN_ACTIVATE);
-            } else if (code == GN_DELETE) {
+            if (code == GN_DELETE) {
                 AskDelete(*host, kDeleteKeyText, kDeleteKeyCaption);
             }
             break;

@@ -8,7 +8,7 @@ MIRN_IMPLEMENT_CLASS(CDlgLabChoose, CDlgSkinWood)
 void CDlgLabChoose::OnNotify(int32_t id, int32_t code) {
     UiHost* host = Host();
     // Answers of message boxes carry bit 31; they are not this dialog's.
-    if (host == nullptr || code < 0 || ScrollStep(id)) {
+    if (host == nullptr || code < 0 || SharedStep(id, code)) {
         return;
     }
     switch (id) {
@@ -18,11 +18,6 @@ void CDlgLabChoose::OnNotify(int32_t id, int32_t code) {
         case kClose:
             host->SetMode(0);
             CloseDialog();
-            break;
-        case kList:
-            if (code == GN_DOUBLE_CLICK) {
-                OnNotify(kChoose, GN_ACTIVATE);
-            }
             break;
         default:
             break;

@@ -34,7 +34,11 @@ ExperimentRecord* CDlgListChoice::SelectedRecord() const {
     return reinterpret_cast<ExperimentRecord*>(list->GetItemData(list->GetCurSel()));
 }
 
-bool CDlgListChoice::ScrollStep(int32_t id) {
+bool CDlgListChoice::SharedStep(int32_t id, int32_t code) {
+    if (id == kList && code == GN_DOUBLE_CLICK) {
+        OnNotify(kChoose, GN_ACTIVATE);
+        return true;
+    }
     if (id != kScrollUp && id != kScrollDown) {
         return false;
     }

@@ -45,6 +45,7 @@ protected:
     // The selected item's first data word as an experiment record; null without a list, a
     // selection or a record.
     ExperimentRecord* SelectedRecord() const;
-    // Buttons 4 and 5; true when id was one of them.
-    bool ScrollStep(int32_t id);
+    // The steps the three share: buttons 4 and 5 scroll, the list's double click notifies the
+    // dialog itself with id 1 and code 0; true when the notification was one of them.
+    bool SharedStep(int32_t id, int32_t code);
 };

@@ -7,7 +7,7 @@ MIRN_IMPLEMENT_CLASS(CDlgStartLevel, CDlgSkinWood)
 
 void CDlgStartLevel::OnNotify(int32_t id, int32_t code) {
     UiHost* host = Host();
-    if (host == nullptr || ScrollStep(id)) {
+    if (host == nullptr || SharedStep(id, code)) {
         return;
     }
     switch (id) {
@@ -16,11 +16,6 @@ void CDlgStartLevel::OnNotify(int32_t id, int32_t code) {
             break;
         case kClose:
             CloseDialog();
-            break;
-        case kList:
-            if (code == GN_DOUBLE_CLICK) {
-                OnNotify(kChoose, GN_ACTIVATE);
-            }
             break;
         default:
             break;

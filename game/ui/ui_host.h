@@ -18,6 +18,8 @@ class MusicStream;
 class SoundLibrary;
 class GfxEntry;
 class GfxHandler;
+class HintTooltip;
+class MessageList;
 class StringTable;
 
 // What the game's user interface takes from the game. The windows get it as their owner and as
@@ -40,6 +42,9 @@ public:
     virtual GfxEntry* GetMenuFontTexture() = 0;
     // The texts of "scripts/strings/main.txt".
     virtual const StringTable* GetStringTable() = 0;
+    // The game's message ticker and its element tooltip (null until the game has made them).
+    virtual MessageList* GetMessages() { return nullptr; }
+    virtual HintTooltip* GetTooltip() { return nullptr; }
 
     // The options dialog's side of the game (game/ui/dlg_option_menu.h).
     // The option values of the game that the dialog edits, named by their configuration keys.

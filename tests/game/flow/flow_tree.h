@@ -14,13 +14,16 @@
 //
 // Later game-flow issues add their nodes, layouts and strings to the tables here.
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/keys.h"
 #include "engine/core/scrambler.h"
+#include "platform/d3dx/d3dx_types.h"
 #include "tests/game/ui/ui_test_kit.h"
 #include "tools/audio/ogg_encoder.h"
 #include "tools/model_writer.h"
@@ -38,7 +41,31 @@ struct FlowTreeOptions {
     bool withTheme = false;                         // "data/music/theme.ogg" (a short tone)
     std::string scrambleKey = "WrongKey";           // the other key of kScrambled
     int32_t deviceWidth = 800, deviceHeight = 600;  // "Width" and "Height" of "3DInit"
+    std::vector<std::string> omitLooks;  // effect textures and shaders left out, by key or name
 };
+
+// The effect textures of the game handler and the shaders of the on-screen drawing.
+inline const std::vector<std::string>& FlowEffectTextures() {
+    static const std::vector<std::string> keys = {"TEXTURE_SPARKLE",
+                                                  "TEXTURE_FLAME2",
+                                                  "TEXTURE_FUZE",
+                                                  "TEXTURE_ROCKET_EFFECT",
+                                                  "TEXTURE_STEAM_EFFECT",
+                                                  "TEXTURE_EXPLOSION_EFFECT",
+                                                  "TEXTURE_BALLOON_EXPLODE_EFFECT",
+                                                  "TEXTURE_WIND_EFFECT",
+                                                  "TEXTURE_BRICK_EXPL_EFFECT",
+                                                  "TEXTURE_CONTACT"};
+    return keys;
+}
+inline const std::vector<std::string>& FlowLookShaders() {
+    static const std::vector<std::string> names = {"selection_valid",  "selection_invalid",
+                                                   "selected_element", "target_line",
+                                                   "lightning",        "fuze",
+                                                   "symbol_goal",      "symbol_unlock",
+                                                   "symbol_stretch_1", "symbol_stretch_2"};
+    return names;
+}
 
 namespace flow_tree_detail {
 
@@ -84,8 +111,9 @@ inline std::string TextureBytes(uint32_t colour, int size = 4) {
     return bytes;
 }
 
-// A unit cube model with one collision box.
-inline std::string CubeModelBytes() {
+// A unit cube model with one collision box and the tags (name, position; looking along +z).
+inline std::string CubeModelBytes(
+    const std::vector<std::pair<std::string, D3DXVECTOR3>>& tags = {}) {
     ModelSource m;
     const float s = 0.5f;
     m.frames = {{{-s, -s, -s, 0, 0, -1, 0, 0},
@@ -94,6 +122,9 @@ inline std::string CubeModelBytes() {
                  {-s, s, -s, 0, 0, -1, 0, 1}}};
     m.triangles = {0, 1, 2, 0, 2, 3};
     m.boxes.push_back({0, 0, 0, s, s, s, 1, 0, 0, 0, 1, 0, 0, 0, 1});
+    for (const auto& [name, at] : tags) {
+        m.tags.push_back({name, {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, at.x, at.y, at.z, 1}}});
+    }
     return ModelFileBytes(m);
 }
 
@@ -165,7 +196,8 @@ inline const std::vector<std::string>& FlowLoadingKeys() {
     return keys;
 }
 
-// The live nodes of the laboratory and the start screen the controller's start-up looks for.
+// The live nodes of the laboratory and the start screen the controller's start-up looks for that
+// need nothing but their name; the nodes with parts of their own are written by FlowElementsScript.
 inline const std::vector<std::string>& FlowSceneNodes() {
     static const std::vector<std::string> nodes = {
         "mo_menu",
@@ -173,24 +205,136 @@ inline const std::vector<std::string>& FlowSceneNodes() {
         "cursor",
         "selection",
         "camera_look_at",
-        "tmo_pult_buttonboard",
         "mo_dummy_borders",
         "mo_switch_editor_game",
         "mo_button_scroll_up",
         "mo_button_scroll_down",
-        "mo_prof",
         "mo_certificate",
         "mo_highscore",
         "mo_score_level",
         "mo_score_level_bonus",
         "mo_score",
         "mo_element_count",
-        "mo_gui_menu_context",
         "tmo_element_bars_oscillator",
         "mo_element_bars_plank_bottom",
         "mo_level_bar_plank",
     };
     return nodes;
+}
+
+// The eight background templates.
+inline const std::vector<std::string>& FlowBackgrounds() {
+    static const std::vector<std::string> names = {
+        "tmo_background_bricks",     "tmo_background_concrete", "tmo_background_paper",
+        "tmo_background_wall_paper", "tmo_background_metal",    "tmo_background_schist",
+        "tmo_background_cork",       "tmo_background_pool"};
+    return names;
+}
+
+// The models with snap points, by graphics key: the hammer's arm ("Mechanic02" at (0, 0.5, 0),
+// "Nail" at (0.3, 0.1, 0)), the professor's head (two eye tags), the menu candle's flame (a heat
+// tag) and the plug dummy (a wire tag).
+struct FlowTaggedModel {
+    const char* key;
+    std::vector<std::pair<std::string, D3DXVECTOR3>> tags;
+};
+inline const std::vector<FlowTaggedModel>& FlowTaggedModels() {
+    static const std::vector<FlowTaggedModel> models = {
+        {"hammer_arm", {{"Mechanic02", {0.0f, 0.5f, 0.0f}}, {"Nail", {0.3f, 0.1f, 0.0f}}}},
+        {"prof_head", {{"Eye01", {-0.1f, 0.1f, 0.0f}}, {"Eye02", {0.1f, 0.1f, 0.0f}}}},
+        {"candle_flame", {{"Heat01", {0.0f, 0.2f, 0.0f}}}},
+        {"plug_dummy", {{"Wire01", {0.0f, 0.0f, 0.0f}}}},
+    };
+    return models;
+}
+
+namespace flow_tree_detail {
+
+// A node with its body, indented one step per level.
+inline std::vector<std::string> Node(const std::string& name,
+                                     const std::vector<std::string>& body = {}) {
+    std::vector<std::string> lines = {name, "{"};
+    for (const std::string& line : body) {
+        lines.push_back("\t" + line);
+    }
+    lines.push_back("}");
+    return lines;
+}
+
+inline std::vector<std::string> Object(const std::string& name, const std::string& model = "cube",
+                                       const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> body = {"MODEL " + model, "VALUE 3"};
+    body.insert(body.end(), extra.begin(), extra.end());
+    return Node("3DO " + name, body);
+}
+
+inline std::vector<std::string> Join(const std::vector<std::vector<std::string>>& parts) {
+    std::vector<std::string> out;
+    for (const auto& part : parts) {
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
+}
+
+}  // namespace flow_tree_detail
+
+// The element templates and the laboratory's nodes ("scripts/elements/elements.msc").
+inline std::vector<std::string> FlowElementsScript() {
+    using namespace flow_tree_detail;
+    std::vector<std::vector<std::string>> templates = {
+        Node("to_holder_level_bar_board", Object("to_level_bar_board")),
+        Node("tmo_power_plug"),
+        Node("tmo_power_plug_dummy", Object("tmo_power_plug_dummy_o0", "plug_dummy")),
+        Node("tmo_hammer", Node("tmo_hammer_hammer", Object("tmo_hammer_hammer_o0", "hammer_arm"))),
+    };
+    for (const std::string& background : FlowBackgrounds()) {
+        templates.push_back(Node(background));
+    }
+    std::vector<std::vector<std::string>> menuButtons;
+    for (int i = 0; i < 4; ++i) {
+        menuButtons.push_back(Node("mo_gui_menu_context_button_" + std::to_string(i)));
+    }
+    std::vector<std::string> menu = {"VALF 0.6"};
+    const std::vector<std::string> buttons = Join(menuButtons);
+    menu.insert(menu.end(), buttons.begin(), buttons.end());
+    std::vector<std::vector<std::string>> parts = {
+        {kFlowScriptMagic},
+        Node("TEMPLATES", Join(templates)),
+        Node("mo_game",
+             Join({Node("level", Join({Node("level_elements"), Node("level_bar", {"BKS 6"})})),
+                   Node("tmo_element_bars_pult",
+                        Object("tmo_element_bars_pult_o0", "cube", {"VALUE 0"})),
+                   Node("tmo_element_bars_signal"), Node("mo_background"),
+                   Node("mo_switch_start_stop", Node("mo_switch_start_stop_lever")),
+                   Node("mo_number_small", Join({Object("digit_a"), Object("digit_b")}))})),
+        Node("element_bars", Join({{"BKS 6", "POSREL 0 -3 0"}, Node("tmo_belt_flag")})),
+        Node("mo_element_symbol", Object("mo_element_symbol_o0")),
+        Node("tmo_pult_buttonboard",
+             Join({Node("mo_buttons_mode_editor"), Node("mo_buttons_mode_game")})),
+        Node("mo_prof", Join({{"POSREL 1 2 0"},
+                              Node("mo_prof_head",
+                                   Join({Object("mo_prof_head_o0", "prof_head"),
+                                         Node("mo_prof_face", Join({Object("eye_left"),
+                                                                    Object("eye_right")}))}))})),
+        Node("mo_gui_menu_context", menu),
+    };
+    for (const std::string& node : FlowSceneNodes()) {
+        parts.push_back(Node(node));
+    }
+    return Join(parts);
+}
+
+// The start-screen machine ("scripts/elements/menu_pipes.msc"), read below "mo_menu".
+inline std::vector<std::string> FlowMenuPipesScript() {
+    using namespace flow_tree_detail;
+    return Join({{kFlowScriptMagic},
+                 Node("mo_startmenu_gears", Join({Node("gear_a"), Node("gear_b")})),
+                 Node("mo_startmenu_candle",
+                      Join({Object("candle_body"),
+                            Object("candle_flame", "candle_flame", {"SHADER element"})})),
+                 Node("mo_pipe_distributor_steam"),
+                 Node("tmo_startscreen_menu_main"),
+                 Node("mo_logo", Object("mo_logo_o0"))});
 }
 
 // The texture the shader script names (it joins the game handler under its path).
@@ -253,13 +397,48 @@ inline std::map<std::string, std::string> FlowTreeFiles(const FlowTreeOptions& o
     files["scripts/gfx/gui.vsc"] = gui;
     files["data/models/cube.upw"] = CubeModelBytes();
     gfx += GfxSection("cube", "MIRN3D_GFX_MODEL", "data/models/cube.upw");
+    for (const FlowTaggedModel& model : FlowTaggedModels()) {
+        const std::string file = std::string("data/models/") + model.key + ".upw";
+        files[file] = CubeModelBytes(model.tags);
+        gfx += GfxSection(model.key, "MIRN3D_GFX_MODEL", file);
+    }
+    auto omitted = [&options](const std::string& name) {
+        return std::find(options.omitLooks.begin(), options.omitLooks.end(), name) !=
+               options.omitLooks.end();
+    };
+    int effect = 0;
+    for (const std::string& key : FlowEffectTextures()) {
+        const std::string file = "data/textures/effect_" + std::to_string(effect++) + ".tga";
+        files[file] = TextureBytes(0xFF808080 + static_cast<uint32_t>(effect));
+        if (!omitted(key)) {
+            gfx += GfxSection(key, "MIRN3D_GFX_TEXTURE", file);
+        }
+    }
     files["scripts/gfx/gfx.vsc"] = gfx;
 
     files[kFlowShaderTexture] = TextureBytes(0xFFFFFF80);
-    files["scripts/shaders/shaders.shd"] =
-        Lines({"// The tree's one shader, with one texture.", "element", "{", "\tpass", "\t{",
-               "\t\tstage", "\t\t{", std::string("\t\t\ttexture ") + kFlowShaderTexture,
-               "\t\t\tcolorop modulate texture current", "\t\t}", "\t}", "}"});
+    std::vector<std::string> shaderLines = {"// The tree's shaders, each with one texture."};
+    std::vector<std::string> shaderNames = {"element"};
+    for (const std::string& name : FlowLookShaders()) {
+        if (!omitted(name)) {
+            shaderNames.push_back(name);
+        }
+    }
+    for (const std::string& name : shaderNames) {
+        const std::vector<std::string> shader = {name,
+                                                 "{",
+                                                 "\tpass",
+                                                 "\t{",
+                                                 "\t\tstage",
+                                                 "\t\t{",
+                                                 std::string("\t\t\ttexture ") + kFlowShaderTexture,
+                                                 "\t\t\tcolorop modulate texture current",
+                                                 "\t\t}",
+                                                 "\t}",
+                                                 "}"};
+        shaderLines.insert(shaderLines.end(), shader.begin(), shader.end());
+    }
+    files["scripts/shaders/shaders.shd"] = Lines(shaderLines);
 
     files["data/sounds/click.wav"] = WaveBytes();
     files["scripts/sound/soundfx.vsc"] =
@@ -270,75 +449,39 @@ inline std::map<std::string, std::string> FlowTreeFiles(const FlowTreeOptions& o
         files[layout.path] = "";  // written by WriteFlowTree with the layout writer
     }
 
-    files["scripts/strings/main.txt"] = Lines({"OK", "{", "OK", "}", "Yes", "{", "Yes", "}", "No",
-                                               "{", "No", "}", "Cancel", "{", "Cancel", "}"});
+    // "cert" ahead of the certificate's key: an exact lookup finds the certificate's own text, the
+    // tooltip's substring rule the earlier one.
+    files["scripts/strings/main.txt"] = Lines({"OK",
+                                               "{",
+                                               "OK",
+                                               "}",
+                                               "Yes",
+                                               "{",
+                                               "Yes",
+                                               "}",
+                                               "No",
+                                               "{",
+                                               "No",
+                                               "}",
+                                               "Cancel",
+                                               "{",
+                                               "Cancel",
+                                               "}",
+                                               "cert",
+                                               "{",
+                                               "Certificates",
+                                               "}",
+                                               "certificate_status_trainee",
+                                               "{",
+                                               "Trainee",
+                                               "}",
+                                               "mo_prof",
+                                               "{",
+                                               "The professor",
+                                               "}"});
 
-    // The element templates and the laboratory's nodes.
-    std::vector<std::string> elements = {kFlowScriptMagic,
-                                         "TEMPLATES",
-                                         "{",
-                                         "\tto_holder_level_bar_board",
-                                         "\t{",
-                                         "\t\t3DO to_level_bar_board",
-                                         "\t\t{",
-                                         "\t\t\tMODEL cube",
-                                         "\t\t\tVALUE 3",
-                                         "\t\t}",
-                                         "\t}",
-                                         "\ttmo_power_plug",
-                                         "\t{",
-                                         "\t}",
-                                         "\ttmo_hammer",
-                                         "\t{",
-                                         "\t\ttmo_hammer_hammer",
-                                         "\t\t{",
-                                         "\t\t}",
-                                         "\t}",
-                                         "}",
-                                         "mo_game",
-                                         "{",
-                                         "\tlevel",
-                                         "\t{",
-                                         "\t\tlevel_elements",
-                                         "\t\t{",
-                                         "\t\t}",
-                                         "\t\tlevel_bar",
-                                         "\t\t{",
-                                         "\t\t}",
-                                         "\t}",
-                                         "\ttmo_element_bars_pult",
-                                         "\t{",
-                                         "\t\t3DO tmo_element_bars_pult_o0",
-                                         "\t\t{",
-                                         "\t\t\tMODEL cube",
-                                         "\t\t\tVALUE 0",
-                                         "\t\t}",
-                                         "\t}",
-                                         "\ttmo_element_bars_signal",
-                                         "\t{",
-                                         "\t}",
-                                         "}",
-                                         "element_bars",
-                                         "{",
-                                         "\ttmo_belt_flag",
-                                         "\t{",
-                                         "\t}",
-                                         "}",
-                                         "mo_element_symbol",
-                                         "{",
-                                         "\t3DO mo_element_symbol_o0",
-                                         "\t{",
-                                         "\t\tMODEL cube",
-                                         "\t\tVALUE 3",
-                                         "\t}",
-                                         "}"};
-    for (const std::string& node : FlowSceneNodes()) {
-        elements.insert(elements.end(), {node, "{", "}"});
-    }
-    files["scripts/elements/elements.msc"] = Lines(elements);
-    files["scripts/elements/menu_pipes.msc"] =
-        Lines({kFlowScriptMagic, "mo_startmenu_gears", "{", "\tgear_a", "\t{", "\t}", "\tgear_b",
-               "\t{", "\t}", "}", "mo_startmenu_candle", "{", "}"});
+    files["scripts/elements/elements.msc"] = Lines(FlowElementsScript());
+    files["scripts/elements/menu_pipes.msc"] = Lines(FlowMenuPipesScript());
     files["scripts/elements/Lamp.msc"] =
         Lines({kFlowScriptMagic, "mo_startscreen_lamp", "{", "\t3DO mo_startscreen_lamp_o0", "\t{",
                "\t\tMODEL cube", "\t\tVALUE 1", "\t}", "}"});

@@ -14,6 +14,8 @@
 #include "engine/sound/sound_library.h"
 #include "game/simulation/zor_game.h"
 #include "game/simulation/zor_level.h"
+#include "game/ui/hint_tooltip.h"
+#include "game/ui/message_list.h"
 #include "platform/input/dik.h"
 #include "platform/input/physical_key.h"
 #include "platform/win/messages.h"
@@ -189,7 +191,7 @@ TEST_F(GameSeam, UiHostGameStateAndActions) {
              EXPECT_EQ(g.GetZorGame()->nMode, 4);
              EXPECT_EQ(h.GetMode(), 4);
          }},
-        {"GetGameMode", [](Game&, UiHost& h, GameHost&) { EXPECT_EQ(h.GetGameMode(), 1); }},
+        {"GetGameMode", [](Game&, UiHost& h, GameHost&) { EXPECT_EQ(h.GetGameMode(), 0); }},
         {"GetLevelID, SetLevelID",
          [](Game& g, UiHost& h, GameHost&) {
              h.SetLevelID(3);
@@ -216,28 +218,52 @@ TEST_F(GameSeam, UiHostGameStateAndActions) {
              EXPECT_STREQ(level->m_strTask.GetText(), "Ring the bell");
              EXPECT_EQ(level->m_nTimeValue, 90);
          }},
-        // Stand-ins of the parts still to come: each leaves the game as it is.
-        {"input kind, rename item (stand-in)",
-         [](Game&, UiHost& h, GameHost&) {
+        {"GetInputKind, SetInputKind, GetRenameItem",
+         [](Game& g, UiHost& h, GameHost&) {
              h.SetInputKind(2);
-             EXPECT_EQ(h.GetInputKind(), 0);
-             EXPECT_EQ(h.GetRenameItem(), nullptr);
+             EXPECT_EQ(g.GetZorGame()->m_nInputKind, 2);
+             EXPECT_EQ(h.GetInputKind(), 2);
+             h.SetInputKind(0);
+             EXPECT_EQ(h.GetRenameItem(), g.GetZorGame()->m_pRenameItem);
+         }},
+        {"selected record, question, record to delete, skip speech, import",
+         [](Game& g, UiHost& h, GameHost&) {
+             CZORGame* zor = g.GetZorGame();
+             ExperimentRecord* record = reinterpret_cast<ExperimentRecord*>(zor);  // any address
+             h.SetSelectedRecord(record);
+             h.SetQuestion(8);
+             h.SetRecordToDelete(record);
+             h.SetSkipStartSpeech(1);
+             h.SetImport(1);
+             EXPECT_EQ(zor->m_pSelectedRecord, record);
+             EXPECT_EQ(zor->m_nQuestion, 8);
+             EXPECT_EQ(zor->m_pRecordToDelete, record);
+             EXPECT_EQ(zor->m_bSkipStartSpeech, 1);
+             EXPECT_EQ(zor->m_bImport, 1);
+             EXPECT_EQ(h.GetSelectedRecord(), record);
+             EXPECT_EQ(h.GetQuestion(), 8);
+             EXPECT_EQ(h.GetRecordToDelete(), record);
+             EXPECT_EQ(h.GetSkipStartSpeech(), 1);
+             EXPECT_EQ(h.GetImport(), 1);
+             h.SetSelectedRecord(nullptr);
+             h.SetQuestion(0);
+             h.SetRecordToDelete(nullptr);
+             h.SetSkipStartSpeech(0);
+             h.SetImport(0);
+         }},
+        {"GetMessages, GetTooltip",
+         [](Game& g, UiHost& h, GameHost&) {
+             EXPECT_NE(h.GetMessages(), nullptr);
+             EXPECT_EQ(h.GetMessages(), g.GetZorGame()->m_pMessages.get());
+             EXPECT_NE(h.GetTooltip(), nullptr);
+             EXPECT_EQ(h.GetTooltip(), g.GetZorGame()->m_pTooltip.get());
+         }},
+        // Stand-ins of the parts still to come: each leaves the game as it is.
+        {"naming steps (stand-in)",
+         [](Game&, UiHost& h, GameHost&) {
              EXPECT_TRUE(h.AcceptSaveAs(CMirnString("x")));
              EXPECT_TRUE(h.AcceptRename(CMirnString("x"), nullptr));
              h.AcceptOverwrite();
-         }},
-        {"selected record, question, record to delete, skip speech, import (stand-in)",
-         [](Game&, UiHost& h, GameHost&) {
-             h.SetSelectedRecord(nullptr);
-             h.SetQuestion(8);
-             h.SetRecordToDelete(nullptr);
-             h.SetSkipStartSpeech(1);
-             h.SetImport(1);
-             EXPECT_EQ(h.GetSelectedRecord(), nullptr);
-             EXPECT_EQ(h.GetQuestion(), 0);
-             EXPECT_EQ(h.GetRecordToDelete(), nullptr);
-             EXPECT_EQ(h.GetSkipStartSpeech(), 0);
-             EXPECT_EQ(h.GetImport(), 0);
          }},
         {"laboratory, campaign and run actions (stand-in)",
          [](Game& g, UiHost& h, GameHost&) {
@@ -319,13 +345,15 @@ TEST_F(GameSeam, GameHostEntries) {
              EXPECT_FALSE(s.HasFocus());
              CMirnWnd::SetFocus(g.GetDesktop());
          }},
-        // Stand-ins of the parts still to come.
-        {"AddMessage (stand-in: the log)",
-         [](Game&, UiHost&, GameHost& s) {
+        {"AddMessage",
+         [](Game& g, UiHost&, GameHost& s) {
              s.AddMessage("'bridge' loaded");
-             EngineLog().Close();
-             ExpectInOrder(LogTexts(), {"Message: 'bridge' loaded"});
+             const MessageList* ticker = g.GetZorGame()->m_pMessages.get();
+             ASSERT_NE(ticker, nullptr);
+             ASSERT_GE(ticker->GetCount(), 1u);
+             EXPECT_STREQ(ticker->GetEntry(ticker->GetCount() - 1)->text, "'bridge' loaded");
          }},
+        // Stand-ins of the parts still to come.
         {"laboratory saves, result sound, counters, lamp, selection (stand-in)",
          [](Game&, UiHost&, GameHost& s) {
              EXPECT_LT(s.SavePlayerLab(), 0);

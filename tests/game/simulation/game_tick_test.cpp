@@ -8,6 +8,7 @@
 #include "engine/render/particles.h"
 #include "engine/render/shader.h"
 #include "game/scene/physics_world.h"
+#include "game/scene/tag_category.h"
 #include "game/simulation/connection_manager.h"
 #include "tests/game/simulation/record_kit.h"
 
@@ -150,6 +151,22 @@ TEST(GameTick, TheCountersFollowTheModeAndTheLevel) {
     EXPECT_EQ(t.lab.host.counters[1].value, 150u);
     EXPECT_EQ(t.lab.host.counters[2].counter, GameCounter::kScore);
     EXPECT_EQ(t.lab.host.counters[2].value, 4000u);
+}
+
+TEST(GameTick, TheCableBeingDrawnSwaysAndRefillsItsPath) {
+    TickLab t;
+    ObjectTreeNode* battery = t.lab.Place(t.lab.Template("tmo_power_battery"), {-2, 1, 0});
+    Tag* power = battery->GetTagOfType(kTagTypePower, 0);
+    Connection* drawn = t.lab.game->m_pConnections->Create(power, nullptr, nullptr);
+    ASSERT_NE(drawn, nullptr);
+    ASSERT_NE(drawn->cable, nullptr);
+    t.lab.Tick();
+    EXPECT_EQ(drawn->points.GetCount(), 0u);  // not the pending one: left alone
+    t.lab.game->m_pPendingConnection = drawn;
+    t.lab.Tick();
+    EXPECT_GT(drawn->points.GetCount(), 1u);
+    t.lab.game->m_pPendingConnection = nullptr;
+    t.lab.game->m_pConnections->Remove(drawn);
 }
 
 float Distance(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {

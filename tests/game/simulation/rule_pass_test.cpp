@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/particles.h"
+#include "game/scene/effect_list.h"
+#include "game/scene/emitter_cone.h"
 #include "game/scene/physics_world.h"
 #include "game/scene/tag_category.h"
 #include "game/simulation/fuse.h"
@@ -252,6 +255,36 @@ TEST(RulePass, AnElementThatFallsOffTheTableIsGoneUntilTheStop) {
     ASSERT_EQ(lab.Elements()->GetChildCount(), 2u);
     EXPECT_STREQ(lab.Elements()->GetChild(0)->GetName(), "tmo_ball_tennis");
     EXPECT_FLOAT_EQ(lab.Elements()->GetChild(0)->pos.y, -19.5f);
+}
+
+TEST(RulePass, TheBarsFlamesFollowTheirHeatTagsAlsoWhileStopped) {
+    Lab lab;
+    const ObjectTreeNode* candle =
+        lab.AddTemplate(TemplateSpec("tmo_candle")
+                            .ValF(1)
+                            .Object(lab_kit::ObjectSpec()
+                                        .Box({0, 0, 0}, {0.03f, 0.1f, 0.1f})
+                                        .Tag("Heat01", {0, 0.12f, 0})));
+    ObjectTreeNode* entry = lab.AddToBar(candle, 1);
+    lab.Level().InitElements(lab.Level().m_pBar->GetChildren());
+    Tag* heat = entry->GetTagOfType(kTagTypeHeat, 0);
+    ASSERT_NE(heat, nullptr);
+    const EffectEntry* flame = heat->first.As<EffectEntry>(TagAttachmentKind::kEffect);
+    ASSERT_NE(flame, nullptr);
+    entry->pos = {-3, 2, 0.5f};
+    lab.Live().UpdateTransforms(nullptr);
+    lab.Level().ApplyRules();
+    const D3DXVECTOR3& at = flame->Emitter()->GetPosition();
+    EXPECT_FLOAT_EQ(at.x, heat->worldPosition.x);
+    EXPECT_FLOAT_EQ(at.y, heat->worldPosition.y);
+    EXPECT_FLOAT_EQ(at.z, heat->worldPosition.z - 0.05f);
+    const EmitterCone* cone = heat->second.As<EmitterCone>(TagAttachmentKind::kCone);
+    if (cone != nullptr) {
+        EmitterCone expected = *cone;
+        expected.SetOrigin(heat->worldPosition);
+        EXPECT_FLOAT_EQ(cone->GetApex().x, expected.GetApex().x);
+        EXPECT_FLOAT_EQ(cone->GetApex().y, expected.GetApex().y);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,20 @@ TEST(SimulationRun, AStartWhoseSnapshotCannotBeSavedDoesNotStart) {
     EXPECT_EQ(r.lab.game->m_pPhysics->GetObjects().GetCount(), 0u);
     EXPECT_NE(r.lab.LogText().find("snapshot not saved"), std::string::npos);
     r.Level().m_pSnapshot.reset(snapshot);
+}
+
+TEST(SimulationRun, AStopWhoseSnapshotIsRefusedStillEndsTheRun) {
+    RunLab r;
+    r.lab.PlaceTemplate("tmo_ball_tennis", {2, 1, 0});
+    r.Level().ToggleSimulation();
+    r.lab.Tick(5);
+    r.Level().m_pSnapshot = std::make_unique<ExperimentRecord>(&r.lab.game->m_Scrambler);
+    r.Level().ToggleSimulation();
+    EXPECT_EQ(r.Level().m_bRunning, 0);
+    EXPECT_EQ(r.lab.game->m_pPhysics->GetObjects().GetCount(), 0u);
+    EXPECT_EQ(r.Element(0)->body, nullptr);
+    EXPECT_NE(r.lab.LogText().find("snapshot not restored at the stop"), std::string::npos);
+    r.lab.Tick(5);
 }
 
 TEST(SimulationRun, TwoTogglesDuringARunStartANewRunFromTheStart) {

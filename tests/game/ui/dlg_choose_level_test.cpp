@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/gui/mirn_edit.h"
+#include "game/ui/dlg_file_open.h"
 #include "platform/input/dik.h"
+#include "platform/win/drives.h"
 #include "tests/game/ui/ui_level_dialogs_kit.h"
 
 namespace {
@@ -273,6 +276,60 @@ TEST_F(ChooseLevelTest, MovingKeepsTheItemOnItsScreenRowAndAlwaysRefillsAndSaves
         EXPECT_EQ(Names().front(), row.first);
         EXPECT_EQ(list_->GetItemCount(), 12u);
     }
+}
+
+// The file dialog reports to the desktop, not to this dialog; the two differ in the texts, the
+// default name and m_bImport.
+TEST_F(ChooseLevelTest, ImportAndExportOpenTheFileDialogOnExperimentFiles) {
+    const TempFolder drive;
+    ASSERT_TRUE(drive.Ok());
+    PlatformSetDrive('c', drive.Root(), "Local", DRIVE_FIXED);
+    CDlgFileOpen files;
+    ASSERT_EQ(Load(files, FileOpenLayout(), "fileopen.vsc"), S_OK);
+    host_.fileDialog = &files;
+    host_.IEPath = "c:";
+    struct Row {
+        const char* what;
+        int32_t button;
+        int32_t selected;  // -1 none
+        int32_t import;
+        const char* caption;
+        const char* confirm;
+        const char* name;
+    } rows[] = {
+        {"import", CDlgChooseLevel::kImport, -1, 1, "Importing an experiment", "Import it", ""},
+        {"export", CDlgChooseLevel::kExport, 2, 0, "Exporting an experiment", "Export it",
+         "Pulley"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        files.Hide();
+        files.SetExtension("");
+        dialog_.OpenDialog();
+        list_->SetCurSel(nullptr);
+        if (row.selected >= 0) {
+            Select(row.selected);
+        }
+        Press(dialog_, row.button);
+        EXPECT_EQ(host_.m_bImport, row.import);
+        EXPECT_TRUE(files.IsVisible());
+        EXPECT_EQ(files.GetExtension(), CDlgChooseLevel::kExportExtension);
+        EXPECT_EQ(files.GetName(), row.caption);
+        EXPECT_EQ(files.GetChildById(CDlgFileOpen::kConfirm)->GetName(), row.confirm);
+        EXPECT_EQ(files.GetDirectory(), "c:");
+        const auto* field = dynamic_cast<CMirnEdit*>(files.GetChildById(CDlgFileOpen::kNameField));
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->GetText(), row.name);
+        EXPECT_TRUE(host_.calls.empty());
+    }
+    // Export needs an experiment; import does not.
+    files.Hide();
+    host_.m_bImport = 7;
+    list_->SetCurSel(nullptr);
+    Press(dialog_, CDlgChooseLevel::kExport);
+    EXPECT_FALSE(files.IsVisible());
+    EXPECT_EQ(host_.m_bImport, 7);
+    PlatformResetDrives();
 }
 
 TEST_F(ChooseLevelTest, FiveHundredLongNamesFillAndScroll) {

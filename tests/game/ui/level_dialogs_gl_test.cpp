@@ -29,14 +29,22 @@ protected:
         ASSERT_EQ(dialog.LoadLayout(WriteUiLayout(dir_, "dialog.vsc", layout).c_str()), S_OK);
         root_.Attach(dialog, 1);
     }
-    // Draws, saves the picture and checks a pixel inside the frame, clear of the controls, for
-    // the background texture's colour (0x6A4A2A).
-    void Check(const CMirnWnd& dialog, const std::string& name) {
+    // Draws, saves the picture and checks a pixel inside the frame, clear of the controls (dx
+    // from the left, 50 above the bottom), for the background texture's colour (0x6A4A2A).
+    void Check(const CMirnWnd& dialog, const std::string& name, int dx = 50) {
         DrawPicture();
         EXPECT_NE(host_.SavePicture(name), "");
         const GuiRect& r = dialog.GetScreenRect();
-        EXPECT_TRUE(ColourWithin(host_.At(r.left + 50, r.bottom - 50), 0x6A4A2A, 8))
-            << std::hex << host_.At(r.left + 50, r.bottom - 50);
+        EXPECT_TRUE(ColourWithin(host_.At(r.left + dx, r.bottom - 50), 0x6A4A2A, 8))
+            << std::hex << host_.At(r.left + dx, r.bottom - 50);
+    }
+    // The memo set-up of the game's start.
+    void SetUpMemo(CDlgMemoHolder& dialog) {
+        dialog.SetMemoFont(host_.menuFont);
+        dialog.SetMemoDevice(host_.device);
+        dialog.SetMemoLineHeight(20);
+        dialog.SetMemoTextScale(0.5f, 0.5f, 0.0f);
+        root_.Rescale();
     }
     void FillList(CMirnListBox& list, const char* format, int count) {
         for (int i = 1; i <= count; ++i) {
@@ -82,11 +90,7 @@ TEST_F(LevelDialogsGlTest, LevelDone) {
 TEST_F(LevelDialogsGlTest, LevelProperty) {
     CDlgLevelProperty dialog;
     Load(dialog, LevelPropertyLayout());
-    dialog.SetMemoFont(host_.menuFont);
-    dialog.SetMemoDevice(host_.device);
-    dialog.SetMemoLineHeight(20);
-    dialog.SetMemoTextScale(0.5f, 0.5f, 0.0f);
-    root_.Rescale();
+    SetUpMemo(dialog);
     dialog.SetMemoText("Bring the ball into the basket.\nUse the ramp and the seesaw.");
     dialog.SetNumberText(120);
     dialog.OpenDialog(3);
@@ -97,17 +101,13 @@ TEST_F(LevelDialogsGlTest, LevelProperty) {
 TEST_F(LevelDialogsGlTest, MemoBox) {
     CDlgMemoBox dialog;
     Load(dialog, MemoBoxLayout());
-    dialog.SetMemoFont(host_.menuFont);
-    dialog.SetMemoDevice(host_.device);
-    dialog.SetMemoLineHeight(20);
-    dialog.SetMemoTextScale(0.5f, 0.5f, 0.0f);
-    root_.Rescale();
+    SetUpMemo(dialog);
     dialog.SetMemoText(
         "Light the candle so that the balloon rises and lifts the weight off the "
         "switch.\nThen the lamp goes on.");
     dialog.OpenDialog();
     dialog.SetMemoEditable(0);
-    Check(dialog, "memobox");
+    Check(dialog, "memobox", 250);
 }
 
 TEST_F(LevelDialogsGlTest, Credits) {

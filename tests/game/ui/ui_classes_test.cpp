@@ -17,10 +17,12 @@ namespace {
 // The game's classes built so far; each GUI issue adds its own, until every row of the table is
 // here and the list can go.
 const std::set<std::string> kGameClassesBuilt = {
-    "CStaticText",    "CBtnMessageBox",      "CBtnScroll",    "CDlgSkinWood",
-    "CBtnChoose",     "CBtnChooseScroll",    "CEditSkinWood", "CEditNumber",
-    "CEditString",    "CListBoxLevelChoose", "CSlider",       "CMemo",
-    "CDlgMessageBox", "CDlgInputBox",        "CWndDesktop",   "CDlgFileOpen",
+    "CStaticText",       "CBtnMessageBox",      "CBtnScroll",      "CDlgSkinWood",
+    "CBtnChoose",        "CBtnChooseScroll",    "CEditSkinWood",   "CEditNumber",
+    "CEditString",       "CListBoxLevelChoose", "CSlider",         "CMemo",
+    "CDlgMessageBox",    "CDlgInputBox",        "CWndDesktop",     "CDlgFileOpen",
+    "CDlgChooseLevel",   "CDlgLabChoose",       "CDlgStartLevel",  "CDlgLevelDone",
+    "CDlgLevelProperty", "CDlgMemoBox",         "CDlgCreditsMenu",
 };
 
 TEST(GameUiClasses, TableRowsBuiltSoFarAreRegisteredWithTheirBases) {

@@ -9,6 +9,10 @@
 //     host.desktop = &desktop;          // the receiver of the overwrite question
 //     ... accept in the input box ...
 //     EXPECT_EQ(host.calls, (std::vector<std::string>{"AcceptSaveAs(Bridge)"}));
+//
+// For the level dialogs it keeps a real in-memory laboratory (lab) and fills the experiment
+// choice's list from it as the game does (experimentList); Yes to the delete question
+// (m_nQuestion 7) deletes, saves and refills.
 
 #include <cstdio>
 #include <string>

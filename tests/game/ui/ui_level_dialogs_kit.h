@@ -99,6 +99,19 @@ inline UiLayout CreditsLayout() {
     return layout;
 }
 
+// The file-open dialog's controls the experiment choice sets: confirm (1), cancel (2), the list
+// (8) and the name field (10).
+inline UiLayout FileOpenLayout() {
+    UiLayout layout{150, 100, 500, 400, "FileOpen"};
+    layout.controls = {
+        {"CBtnMessageBox", 1, 340, 300, 120, 32, "OK"},
+        {"CBtnMessageBox", 2, 200, 300, 120, 32, "Cancel"},
+        {"CListBoxLevelChoose", 8, 40, 60, 420, 160, "files"},
+        {"CEditString", 10, 40, 240, 300, 32, "name"},
+    };
+    return layout;
+}
+
 // The layout with the control of that id replaced by one of another class (cls), or left out
 // (cls null).
 inline UiLayout WithControl(UiLayout layout, int id, const char* cls) {

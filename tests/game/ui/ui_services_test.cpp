@@ -2,7 +2,8 @@
 // the desktop set up once, dialogs from layouts, questions answered by notification, the ticker
 // and the tooltip fed every frame, and the game reading keys only while the desktop has the
 // focus. The options dialog runs its sound settings at start-up and asks for the display-mode
-// change.
+// change. The level dialogs are made by name, constructed hidden, opened by the game (filled,
+// shown, focused) and hand their buttons to the game's operations.
 
 #include <gtest/gtest.h>
 
@@ -11,16 +12,26 @@
 #include <vector>
 
 #include "engine/gui/mirn_list_box.h"
+#include "engine/gui/mirn_memo_field.h"
+#include "game/ui/btn_choose.h"
+#include "game/ui/dlg_choose_level.h"
+#include "game/ui/dlg_credits_menu.h"
 #include "game/ui/dlg_file_open.h"
 #include "game/ui/dlg_input_box.h"
+#include "game/ui/dlg_lab_choose.h"
+#include "game/ui/dlg_level_done.h"
+#include "game/ui/dlg_level_property.h"
+#include "game/ui/dlg_memo_box.h"
 #include "game/ui/dlg_message_box.h"
 #include "game/ui/dlg_option_menu.h"
+#include "game/ui/dlg_start_level.h"
 #include "game/ui/edit_skin_wood.h"
 #include "game/ui/hint_tooltip.h"
 #include "game/ui/message_list.h"
 #include "game/ui/wnd_desktop.h"
 #include "platform/input/dik.h"
 #include "tests/game/ui/ui_desktop_kit.h"
+#include "tests/game/ui/ui_level_dialogs_kit.h"
 #include "tests/game/ui/ui_options_kit.h"
 
 namespace {
@@ -289,6 +300,171 @@ TEST_F(UiServicesTest, TheOptionsApplyTheSoundAtStartUpAndAskForTheDisplayModeCh
     ClickCentre(*options.GetChildById(CDlgOptionMenu::kOk));
     EXPECT_EQ(host_.modeChanges, (std::vector<std::vector<int32_t>>{{800, 600, 32, 0, 0, 0}}));
     EXPECT_FALSE(options.IsVisible());
+    EXPECT_TRUE(desk_.desktop.IsFocused());
+}
+
+// The level dialogs under the desktop as the game holds them (here with the ids 21 to 27, the
+// stand-ins keeping 1 to 10), laid out at start-up and each opened by the game.
+class UiLevelServicesTest : public UiServicesTest {
+protected:
+    void SetUp() override {
+        UiServicesTest::SetUp();
+        host_.AddStrings(LevelDialogStrings());
+        CDlgLevelDone::ResetExitQuestionId();
+    }
+    void TearDown() override {
+        CDlgLevelDone::ResetExitQuestionId();
+        UiServicesTest::TearDown();
+    }
+    void Load(CMirnDlg& dialog, const UiLayout& layout, int32_t id) {
+        dialog.SetOwner(&host_);
+        ASSERT_EQ(dialog.LoadLayout(WriteUiLayout(dir_, "level.vsc", layout).c_str()), S_OK);
+        desk_.desktop.AddChild(&dialog, id);
+        root_.Rescale();
+    }
+    // The memo set-up of the game's start.
+    template <class Dialog>
+    void SetUpMemo(Dialog& dialog) {
+        dialog.SetMemoFont(host_.menuFont);
+        dialog.SetMemoDevice(host_.device);
+        dialog.SetMemoLineHeight(20);
+        dialog.SetMemoTextScale(0.5f, 0.5f, 0.0f);
+    }
+
+    CDlgChooseLevel choose_;
+    CDlgLabChoose labs_;
+    CDlgStartLevel start_;
+    CDlgLevelDone done_;
+    CDlgLevelProperty property_;
+    CDlgMemoBox memo_;
+    CDlgCreditsMenu credits_;
+};
+
+TEST_F(UiLevelServicesTest, LevelDialogsAreMadeByNameHiddenAndOpenShownWithTheFocus) {
+    struct Row {
+        CDlgSkinWood* dialog;
+        CMirnClass* record;
+        UiLayout layout;
+    };
+    const std::vector<Row> rows = {
+        {&choose_, CDlgChooseLevel::GetThisClass(), ChooseLevelDialogLayout()},
+        {&labs_, CDlgLabChoose::GetThisClass(), ListChoiceLayout("LabChoose")},
+        {&start_, CDlgStartLevel::GetThisClass(), ListChoiceLayout("StartLevel")},
+        {&done_, CDlgLevelDone::GetThisClass(), LevelDoneLayout()},
+        {&property_, CDlgLevelProperty::GetThisClass(), LevelPropertyLayout()},
+        {&memo_, CDlgMemoBox::GetThisClass(), MemoBoxLayout()},
+        {&credits_, CDlgCreditsMenu::GetThisClass(), CreditsLayout()},
+    };
+    int32_t id = 21;
+    for (const Row& row : rows) {
+        CMirnClass* record = row.record;
+        SCOPED_TRACE(record->GetName());
+        EXPECT_EQ(CMirnClass::FindClass(record->GetName()), record);
+        std::unique_ptr<CMirnObject> made(record->CreateObject());
+        ASSERT_NE(made, nullptr);
+        EXPECT_TRUE(made->IsKindOf(CDlgSkinWood::GetThisClass()));
+        EXPECT_EQ(made->GetClass(), record);
+        EXPECT_EQ(made->GetClass(), record);
+        EXPECT_FALSE(static_cast<CMirnWnd*>(made.get())->IsVisible());
+        Load(*row.dialog, row.layout, id++);
+        EXPECT_FALSE(row.dialog->IsVisible());
+        if (row.dialog == &property_) {
+            property_.OpenDialog(0);
+        } else {
+            row.dialog->OpenDialog();
+        }
+        EXPECT_TRUE(row.dialog->IsVisible());
+        EXPECT_FALSE(desk_.desktop.IsFocused()) << "the game reads no keys while it is open";
+        ASSERT_NE(CMirnWnd::GetFocus(), nullptr);
+        ASSERT_NE(CMirnWnd::GetFocus(), nullptr);
+        EXPECT_EQ(CMirnWnd::GetFocus()->GetParent(), row.dialog);
+        row.dialog->CloseDialog();
+        EXPECT_FALSE(row.dialog->IsVisible());
+    }
+    // The credits' first button ends the program.
+    credits_.OpenDialog();
+    ClickCentre(*credits_.GetChildById(CDlgCreditsMenu::kQuit));
+    EXPECT_EQ(host_.calls, (Calls{"Quit"}));
+}
+
+TEST_F(UiLevelServicesTest, TheMemoDialogsAsTheGameSetsThemUp) {
+    Load(memo_, MemoBoxLayout(), 21);
+    Load(property_, LevelPropertyLayout(), 22);
+    SetUpMemo(memo_);
+    SetUpMemo(property_);
+    property_.SetMemoEditable(1);
+    root_.Rescale();
+    for (CDlgMemoHolder* dialog :
+         {static_cast<CDlgMemoHolder*>(&memo_), static_cast<CDlgMemoHolder*>(&property_)}) {
+        const CMirnMemoField* memo = dialog->GetMemo();
+        ASSERT_NE(memo, nullptr);
+        EXPECT_EQ(memo->GetFont(), host_.menuFont);
+        EXPECT_EQ(memo->GetDevice(), host_.device);
+        EXPECT_EQ(memo->GetLineHeight(), 20);
+        EXPECT_EQ(memo->GetTextScaleX(), 0.5f);
+        EXPECT_EQ(memo->GetTextScaleY(), 0.5f);
+    }
+    // An experiment starts: the memo box shows its task, read-only.
+    memo_.SetMemoText("Ring the bell.");
+    memo_.OpenDialog();
+    memo_.SetMemoEditable(0);
+    EXPECT_EQ(memo_.GetMemo()->IsEditable(), 0u);
+    ClickCentre(*memo_.GetChildById(CDlgMemoBox::kOk));
+    EXPECT_TRUE(desk_.desktop.IsFocused());
+    // The editor's property sheet: task, value, background 5; the choice acts at once.
+    property_.SetMemoText("Ring the bell.");
+    property_.SetNumberText(45);
+    property_.OpenDialog(5);
+    property_.SetMemoEditable(1);
+    EXPECT_EQ(property_.GetBackgroundChoice()->GetCurItem()->text, "Granite");
+    CMirnWnd::SetFocus(property_.GetBackgroundChoice());
+    root_.Key(DIK_RIGHT);
+    EXPECT_EQ(host_.calls, (Calls{"SetBackground(6)"}));
+    ClickCentre(*property_.GetChildById(CDlgLevelProperty::kOk));
+    EXPECT_EQ(host_.taskText, "Ring the bell.");
+    EXPECT_EQ(host_.levelValue, 45);
+}
+
+TEST_F(UiLevelServicesTest, TheChoiceDialogsAndLevelDoneHandTheirButtonsToTheGame) {
+    Load(choose_, ChooseLevelDialogLayout(), 21);
+    Load(labs_, ListChoiceLayout("LabChoose"), 22);
+    Load(start_, ListChoiceLayout("StartLevel"), 23);
+    Load(done_, LevelDoneLayout(), 24);
+    host_.AddRecords({"Lever", "Seesaw"});
+    // The experiment choice: the game fills it, the player starts the second experiment.
+    host_.experimentList = choose_.GetList();
+    host_.nMode = 1;
+    choose_.OpenDialog();
+    host_.FillExperimentList();
+    choose_.GetList()->SetCurSel(choose_.GetList()->GetItemAt(1));
+    ClickCentre(*choose_.GetChildById(1));
+    EXPECT_EQ(host_.m_pSelectedRecord, host_.lab.GetRecord(1));
+    EXPECT_EQ(host_.m_nLevelID, 1);
+    EXPECT_EQ(host_.nMode, 0);
+    // The laboratory choice and the start level.
+    labs_.GetList()->AddItem("campaign", 0);
+    labs_.OpenDialog();
+    labs_.GetList()->SelectFirst();
+    ClickCentre(*labs_.GetChildById(1));
+    start_.GetList()->AddItem("2. Seesaw", reinterpret_cast<uintptr_t>(host_.lab.GetRecord(1)));
+    start_.OpenDialog();
+    start_.GetList()->SelectFirst();
+    ClickCentre(*start_.GetChildById(1));
+    EXPECT_EQ(host_.calls, (Calls{"FillExperimentList", "LeaveLevel(1)", "LoadGameLab(campaign)",
+                                  "StartCampaign(1)"}));
+    // A solved campaign experiment: the goal handling names the praise line and opens the
+    // dialog; its exit question comes back to the dialog itself.
+    host_.calls.clear();
+    host_.GameMode = 1;
+    done_.OpenDialog();
+    done_.GetChildById(CDlgLevelDone::kPraise)->SetName("level_done_0");
+    ClickCentre(*done_.GetChildById(CDlgLevelDone::kExit));
+    const int32_t box = CDlgLevelDone::GetExitQuestionId();
+    ASSERT_NE(done_.GetChildById(box), nullptr);
+    EXPECT_EQ(desk_.desktop.GetPendingQuestion(), box);
+    ClickCentre(*done_.GetChildById(box)->GetChildById(kUiAnswerYes));
+    EXPECT_EQ(host_.calls, (Calls{"ShowStartScreen"}));
+    EXPECT_FALSE(done_.IsVisible());
     EXPECT_TRUE(desk_.desktop.IsFocused());
 }
 
