@@ -99,6 +99,7 @@ class Bars : public Furniture {
 protected:
     void SetUp() override {
         ASSERT_NE(Game().m_pElementBars, nullptr);
+        Game().m_pElementBars->DeleteChildren();  // three bars of this test only
         tabs = Add(Root(), "element_bars_tabs");
         Game().m_pBarTabs = tabs;
         for (int i = 0; i < 3; ++i) {

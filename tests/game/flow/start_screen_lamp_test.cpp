@@ -30,7 +30,7 @@ protected:
         const dReal* f = dBodyGetForce(lamp.GetLamp()->body->GetBody());
         return {static_cast<float>(f[0]), static_cast<float>(f[1]), static_cast<float>(f[2])};
     }
-    size_t Draws() const {
+    size_t Draws() {
         const RecordingJournal& j = kit.lab.gpu.Journal();
         return j.Count("DrawPrimitive") + j.Count("DrawPrimitiveUP") +
                j.Count("DrawIndexedPrimitive") + j.Count("DrawIndexedPrimitiveUP");
