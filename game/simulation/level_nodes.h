@@ -74,4 +74,9 @@ inline void EmitByValF(const EffectEntry* entry, const Tag* tag) {
     }
 }
 
+// The node that carries the snap point (the owner of its object); null for a null tag.
+inline ObjectTreeNode* NodeOf(const Tag* tag) {
+    return tag != nullptr && tag->owner != nullptr ? tag->owner->GetOwner() : nullptr;
+}
+
 }  // namespace level_nodes

@@ -265,6 +265,21 @@ public:
     void RuleSpring(ObjectTreeNode* element, Tag* power);     // "tmo_spring"
     void RuleBalloon(ObjectTreeNode* element, Tag* power);    // "tmo_balloon": buoyancy, burst
 
+    // Steam walks (steam_rules.cpp). The pressure lives in the tag values of the pipe tags
+    // (category type 1); an element here is the BKS 1 node a pipe tag belongs to.
+    // The places where steam can leave behind the element: 0 for a closed valve and a boiler,
+    // 1 for a steam engine; else each free pipe tag counts 1 and each partner element still
+    // untouched is marked visited (rule state 1) and counted in turn.
+    int32_t CountSteamOutlets(ObjectTreeNode* element);
+    // Passes the pressure of tag from into tag to's element and on through the network: a
+    // junction shares it among its outlets (or, with none, marks what it reached done and stops),
+    // each outlet's pressure follows its share over several passes, closed valves block and
+    // whistles scale it, free ends blow jets, a steam engine turns its wheel and drives its belt.
+    // Marks each element reached done (rule state 2); never enters a boiler.
+    void PassSteam(Tag* from, Tag* to);
+    // Whether the element is a valve whose handle closes it.
+    static bool IsClosedValve(const ObjectTreeNode* element);
+
     // Heat, fire and ignition (zor_level_heat.cpp). Positions are the tags' world positions.
     // Whether the target lies in the flame's band: within 0.07 of the flame's height (half
     // open, [y - 0.07, y + 0.07)) and up to 0.4 ahead of it along the sign of its direction's x:
@@ -563,6 +578,32 @@ private:
     void CookGrill(ObjectTreeNode* grill, const EmitterCone& cone);
     // What the blowtorch's flame (its heat tag) does to one element.
     void BlowtorchHeats(ObjectTreeNode* torch, const Tag& flame, ObjectTreeNode* target);
+
+    // The current step length in seconds (the live tree's step).
+    float StepLength() const;
+    // Steam steps (steam_rules.cpp).
+    // The outlet's pressure follows the share (n the element's pipe tags), then the valve or
+    // whistle acts on it.
+    void SteamIntoTag(const ObjectTreeNode* element, Tag* t, float share, int32_t n);
+    // A free end (or the way back): the steam engine's wheel, or the jet of key on the node
+    // carrying to, made the first time.
+    void SteamOutlet(ObjectTreeNode* element, const Tag* to, const Tag* t, uint32_t key);
+    // Wind steps (wind_rules.cpp).
+    // A windmill in the source's cone blows on and turns its wings, wheel and belt.
+    void WindOnWindmill(const ObjectTreeNode* source, const Tag* wind, const EmitterCone* cone,
+                        ObjectTreeNode* windmill);
+    // A burning candle in strong enough wind goes out and is reported.
+    void WindOnCandle(const Tag* wind, const EmitterCone* cone, ObjectTreeNode* candle);
+    // The wind sum at the point over every other windmill and bellows, signed by side.
+    float WindAt(const ObjectTreeNode* element, const D3DXVECTOR3& point) const;
+    // The flag's two segments glide after the drive wheel; the goal when both have arrived.
+    void MoveFlag(ObjectTreeNode* flag, float spin, float wind, ObjectTreeNode* lower,
+                  ObjectTreeNode* upper);
+    // Light steps (wind_rules.cpp): the light on the receiver's two sides (a, and b for a
+    // magnifier's side B), then what each receiver does with it.
+    void GatherLight(const ObjectTreeNode* element, const Tag* light, float* a, float* b) const;
+    void Flower(ObjectTreeNode* element, float light);
+    void SolarCell(ObjectTreeNode* element, float light);
 
     // Deletion steps (element_deletion.cpp).
     // Takes the tag's link apart: plugs of a power link deleted, partners cleared, the

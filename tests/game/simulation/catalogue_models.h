@@ -25,6 +25,10 @@ inline constexpr CatalogueModel kCatalogueModels[] = {
     {"M_PIPE", "box 0 0 0 0.2 0.05 0.1; tag Pipe01 -0.2 0 0 -1 0 0; tag Pipe02 0.2 0 0 1 0 0"},
     {"M_PIPE_CORNER",
      "box 0 0 0 0.1 0.1 0.1; tag Pipe01 -0.1 0 0 -1 0 0; tag Pipe02 0 0.1 0 0 1 0"},
+    {"M_PIPE_DISTRIBUTOR",
+     "box 0 0 0 0.1 0.1 0.1; tag Pipe01 -0.1 0 0 -1 0 0; tag Pipe02 0.1 0 0 1 0 0; tag Pipe03 0 "
+     "0.1 "
+     "0 0 1 0"},
     {"M_PIPE_VENTIL",
      "box 0 0 0 0.2 0.05 0.1; tag Pipe01 -0.2 0 0 -1 0 0; tag Pipe02 0.2 0 0 1 0 0"},
     {"M_PIPE_VENTIL_LEVER", "box 0 0.1 0 0.02 0.15 0.1; tag Mechanic01 0 0 0 0 0 1"},
@@ -87,7 +91,7 @@ inline constexpr CatalogueModel kCatalogueModels[] = {
     {"M_BELT_FLAG_WHEEL", "sphere 0 0 0 0.05; tag Wheel01 0 0 0 0 0 1"},
     {"M_LIGHT_MAGNIFIER", "box 0 0 0 0.05 0.15 0.1; tag Light01 0 0 0 1 0 0"},
     {"M_LIGHT_MAGNIFIER_1", "box 0 0 0 0.05 0.15 0.1"},
-    {"M_LIGHT_FLOWER", "box 0 0 0 0.05 0.15 0.1; tag Light01 0 0.15 0 0 1 0"},
+    {"M_LIGHT_FLOWER", "box 0 0 0 0.05 0.15 0.1; tag Light01 0 0.15 0 0 1 0; frames 2"},
     {"M_CANDLE", "box 0 0 0 0.03 0.1 0.1; tag Heat01 0 0.12 0 0 1 0"},
     {"M_CANDLE_1", "sphere 0 0.12 0 0.02"},
     {"M_CANDLE_DYN", "box 0 0 0 0.03 0.1 0.1; tag Heat01 0 0.12 0 0 1 0"},
