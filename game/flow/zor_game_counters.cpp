@@ -45,9 +45,9 @@ HRESULT CZORGame::MakeCounters() {
             EngineLog().Log(kLogError, "\tFAILED (missing node '%s')", row.group);
             return E_FAIL;
         }
-        m_pCounters[i] = MakeFlowOwned<DigitCounter>(m_pWorld, m_pCounterGroups[i], row.digits,
-                                                     row.spacing, row.speed, row.countsUp,
-                                                     row.script);
+        m_pCounters[i] =
+            MakeFlowOwned<DigitCounter>(m_pWorld, m_pCounterGroups[i], row.digits, row.spacing,
+                                        row.speed, row.countsUp, row.script);
         if (m_pCounters[i] == nullptr || !m_pCounters[i]->IsComplete()) {
             EngineLog().Log(kLogError, "\tFAILED (digit script '%s')", row.script);
             return E_FAIL;

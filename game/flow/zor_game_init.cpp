@@ -181,4 +181,3 @@ void CZORGame::OpenTheme() {
                            kThemeSegments);
     }
 }
-

@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "engine/core/random.h"
+#include "engine/render/particles.h"
 #include "game/flow/start_screen_lamp.h"
 #include "game/scene/effect_list.h"
 #include "game/scene/object3d.h"
 #include "game/scene/object_tree_node.h"
 #include "game/scene/physics_object.h"
-#include "engine/render/particles.h"
 #include "game/scene/tag_category.h"
 #include "game/simulation/zor_game.h"
 

@@ -13,14 +13,10 @@ struct BackgroundKind {
 
 inline constexpr uint32_t kBackgroundKindCount = 8;
 inline constexpr BackgroundKind kBackgroundKinds[kBackgroundKindCount] = {
-    {"tmo_background_bricks", "Brick"},
-    {"tmo_background_concrete", "Sandstone"},
-    {"tmo_background_paper", "Scale_paper"},
-    {"tmo_background_wall_paper", "Wall_paper"},
-    {"tmo_background_metal", "Metal"},
-    {"tmo_background_schist", "Granite"},
-    {"tmo_background_cork", "Cork"},
-    {"tmo_background_pool", "Bathroom"},
+    {"tmo_background_bricks", "Brick"},      {"tmo_background_concrete", "Sandstone"},
+    {"tmo_background_paper", "Scale_paper"}, {"tmo_background_wall_paper", "Wall_paper"},
+    {"tmo_background_metal", "Metal"},       {"tmo_background_schist", "Granite"},
+    {"tmo_background_cork", "Cork"},         {"tmo_background_pool", "Bathroom"},
 };
 
 // The order the B key steps through them (by kind), from the last back to the first.

@@ -51,8 +51,8 @@ void CZORLevel::SetBackground(uint32_t kind) {
 void CZORLevel::NextBackground() {
     ObjectTreeNode* group = FindBackgroundGroup();
     const ObjectTreeNode* current = group != nullptr ? group->GetChild(0) : nullptr;
-    const int32_t next = current != nullptr ? NextBackgroundKind(BackgroundKindOf(current->GetName()))
-                                            : -1;
+    const int32_t next =
+        current != nullptr ? NextBackgroundKind(BackgroundKindOf(current->GetName())) : -1;
     if (next >= 0) {
         ReplaceBackground(group, kBackgroundKinds[next].templateName);
     }

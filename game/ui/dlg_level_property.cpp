@@ -36,7 +36,8 @@ void CDlgLevelProperty::FillBackgrounds(UiHost* host, int32_t background) {
     }
     choice->RemoveAllItems();
     for (int32_t i = 0; i < kBackgroundCount; ++i) {
-        choice->AddItem(LookupUiTableText(host, kBackgroundKinds[i].captionKey), static_cast<uintptr_t>(i), 0);
+        choice->AddItem(LookupUiTableText(host, kBackgroundKinds[i].captionKey),
+                        static_cast<uintptr_t>(i), 0);
     }
     // An index outside the table selects no entry.
     choice->SelectByData1(static_cast<uintptr_t>(static_cast<uint32_t>(background)));

@@ -51,10 +51,10 @@ TEST_F(Backgrounds, EachKindClonesItsTemplateAsTheOnlyChildDrawnFirst) {
 
 TEST_F(Backgrounds, TheBKeyStepsThroughTheOrderAndBack) {
     Level().SetBackground(1);  // concrete
-    const std::vector<std::string> order = {
-        "tmo_background_bricks", "tmo_background_paper", "tmo_background_metal",
-        "tmo_background_wall_paper", "tmo_background_schist", "tmo_background_cork",
-        "tmo_background_pool", "tmo_background_concrete"};
+    const std::vector<std::string> order = {"tmo_background_bricks", "tmo_background_paper",
+                                            "tmo_background_metal",  "tmo_background_wall_paper",
+                                            "tmo_background_schist", "tmo_background_cork",
+                                            "tmo_background_pool",   "tmo_background_concrete"};
     for (const std::string& next : order) {
         Level().NextBackground();
         EXPECT_EQ(Current(), next);

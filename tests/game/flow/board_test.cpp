@@ -83,7 +83,8 @@ TEST_F(Board, ButtonsRideOnTheBoardAndTheSecondGroupFacesBack) {
         board->rot.x = angle;
         Game().UpdateButtonBoard();
         // The offset (0, 0.2, 0) turned about x by the board's angle.
-        const D3DXVECTOR3 expected(1.0f, 2.0f + 0.2f * std::cos(angle), 3.0f + 0.2f * std::sin(angle));
+        const D3DXVECTOR3 expected(1.0f, 2.0f + 0.2f * std::cos(angle),
+                                   3.0f + 0.2f * std::sin(angle));
         for (const ObjectTreeNode* b : {editorButton, gameButton}) {
             EXPECT_NEAR(b->pos.x, expected.x, 1e-5);
             EXPECT_NEAR(b->pos.y, expected.y, 1e-5);

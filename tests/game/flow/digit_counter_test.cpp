@@ -29,7 +29,9 @@ protected:
         return std::make_unique<DigitCounter>(kit.lab.world.get(), group, digits, 0.25f, speed,
                                               up ? 1 : 0, up ? kUpScript : kDownScript);
     }
-    static ObjectTreeNode* Digit(const DigitCounter& c, int32_t i) { return c.GetGroup()->GetChild(i); }
+    static ObjectTreeNode* Digit(const DigitCounter& c, int32_t i) {
+        return c.GetGroup()->GetChild(i);
+    }
     static ObjectTreeNode* Last(const DigitCounter& c) { return Digit(c, c.GetDigitCount() - 1); }
     static bool Turning(const ObjectTreeNode* digit) { return digit->GetO(2)->value != 0.0f; }
     static bool AnyTurning(const DigitCounter& c) {

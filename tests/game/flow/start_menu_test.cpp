@@ -23,7 +23,7 @@ protected:
         menu = kit.Group("mo_menu");
         ASSERT_NE(menu, nullptr);
         ASSERT_GT(kit.lab.world->GetScripter()->LoadMOs(menu, "scripts/elements/menu_pipes.msc",
-                                                         nullptr, 0),
+                                                        nullptr, 0),
                   0u);
         kit.lab.Live().UpdateTransforms(nullptr);
         game.m_pMenuGroup = menu;
@@ -85,7 +85,8 @@ TEST_F(StartMenu, TheValveLeverTurnsOnlyFromRest) {
         float before;
         float after;
     };
-    const Row rows[] = {{0, 0.0f, -10.0f}, {1, 0.0f, 10.0f}, {0, 10.0f, 10.0f}, {1, -10.0f, -10.0f}};
+    const Row rows[] = {
+        {0, 0.0f, -10.0f}, {1, 0.0f, 10.0f}, {0, 10.0f, 10.0f}, {1, -10.0f, -10.0f}};
     for (const Row& row : rows) {
         lever->valN = row.valN;
         lever->angularVelocity.z = row.before;

@@ -62,9 +62,9 @@ TEST_F(Lamp, SwingPushesOnlyNearThePeaksOfTheSine) {
         float push;  // x of the force
     };
     const Row rows[] = {
-        {14.137167, -0.01f},               // s = -1.0
-        {0.0, 0.0f},                       // s = 0
-        {3.0 * std::asin(0.98), 0.0f},     // |s| = 0.98, below the threshold
+        {14.137167, -0.01f},                // s = -1.0
+        {0.0, 0.0f},                        // s = 0
+        {3.0 * std::asin(0.98), 0.0f},      // |s| = 0.98, below the threshold
         {3.0 * (3.14159265 / 2.0), 0.01f},  // s = 1.0
     };
     for (const Row& row : rows) {
@@ -98,8 +98,9 @@ TEST_F(Lamp, SyncCopiesXYAndTheAngleAndLeavesZ) {
 TEST_F(Lamp, RemoveTakesTheLampAndClearsThePhysicsWorld) {
     PhysicsWorld& physics = *kit.lab.game->m_pPhysics;
     ObjectTreeNode* box = kit.lab.Place(
-        kit.lab.AddTemplate(lab_kit::TemplateSpec("tmo_fixture_box")
-                                .Object(lab_kit::ObjectSpec().Box({0, 0, 0}, {0.1f, 0.1f, 0.1f}).Value(1))),
+        kit.lab.AddTemplate(
+            lab_kit::TemplateSpec("tmo_fixture_box")
+                .Object(lab_kit::ObjectSpec().Box({0, 0, 0}, {0.1f, 0.1f, 0.1f}).Value(1))),
         {2, 0, 0});
     ASSERT_NE(box, nullptr);
     kit.lab.Live().UpdateTransforms(nullptr);
