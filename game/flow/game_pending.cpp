@@ -40,10 +40,8 @@ void Game::ImportExperiment(const char* /*path*/, const char* /*labKey*/) {}
 
 void Game::ExportExperiment(const char* /*path*/, const char* /*labKey*/) {}
 
-// The experiment's run and its background.
+// The experiment's run.
 void Game::ToggleSimulation() {}
-
-void Game::SetBackground(int32_t /*index*/) {}
 
 // Mode switches and the campaign.
 void Game::StartCampaign(int32_t /*index*/) {}
@@ -56,7 +54,7 @@ void Game::InitNextLevel() {}
 
 void Game::LoadExperiment(ExperimentRecord* /*record*/) {}
 
-// Laboratories, results, counters, the lamp and the selection.
+// Laboratories, results and the selection.
 HRESULT Game::SavePlayerLab() {
     return E_FAIL;
 }
@@ -66,9 +64,5 @@ HRESULT Game::SaveCampaignLab() {
 }
 
 void Game::PlayResultSound(int32_t /*index*/) {}
-
-void Game::UpdateCounter(GameCounter /*counter*/, double /*dt*/, uint32_t /*value*/) {}
-
-void Game::UpdateStartScreenLamp(double /*dt*/) {}
 
 void Game::ClearSelection() {}

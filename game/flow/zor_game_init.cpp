@@ -34,7 +34,6 @@ constexpr uint16_t kThemeSegments = 30;
 constexpr float kMenuGearSpeed = 2.0f;
 // The context menu's circle: 2 pi as the scene's float.
 constexpr float kCircle = 6.2831855f;
-constexpr float kElementCountVelocity = 10.0f;
 
 // The scene nodes the game flow keeps, besides the simulation's own (BindScene).
 struct FlowNode {
@@ -53,24 +52,6 @@ const FlowNode kFlowNodes[] = {
     {"mo_button_scroll_down", &CZORGame::m_pScrollDown},
     {"mo_prof", &CZORGame::m_pProf},
     {"mo_certificate", &CZORGame::m_pCertificate},
-};
-
-// The five counters in GameCounter order.
-struct CounterRow {
-    const char* group;
-    DigitCounterLayout layout;
-};
-const CounterRow kCounters[CZORGame::kCounterCount] = {
-    {"mo_highscore",
-     {6, 0.125f, 10.0f, CounterDirection::kUp, "scripts/elements/FlipCounterNumber_small.msc"}},
-    {"mo_score_level",
-     {4, 0.25f, 10.0f, CounterDirection::kDown, "scripts/elements/FlipCounterNumber_r.msc"}},
-    {"mo_score_level_bonus",
-     {4, 0.25f, 10.0f, CounterDirection::kDown, "scripts/elements/FlipCounterNumber_r.msc"}},
-    {"mo_score",
-     {6, 0.25f, 10.0f, CounterDirection::kUp, "scripts/elements/FlipCounterNumber.msc"}},
-    {"mo_element_count",
-     {2, 0.25f, 20.0f, CounterDirection::kDown, "scripts/elements/FlipCounterNumber_r.msc"}},
 };
 
 void RememberHome(ObjectTreeNode* node) {
@@ -115,10 +96,13 @@ HRESULT CZORGame::Init() {
     SelectCatalogueBar(-1);
     MeasureHammerReach();
     OpenTheme();
-    MakeCounters();
+    if (FAILED(MakeCounters())) {
+        return E_FAIL;
+    }
     Game* app = Game::Instance();
     SetUserName(app != nullptr ? app->GetUserName() : nullptr);
-    m_pLamp = MakeFlowOwned<StartScreenLamp>(m_pWorld);
+    // Only made here; the start screen's set-up creates the lamp node itself.
+    m_pLamp = MakeFlowOwned<StartScreenLamp>(this);
     ShowStartScreen();
     m_dMenuSpeechTime = app != nullptr ? app->GetGameTime() : 0.0;
     return S_OK;
@@ -147,9 +131,6 @@ void CZORGame::BindFlowScene() {
     }
     m_pBeltFlag =
         m_pElementBars != nullptr ? m_pElementBars->FindChild("tmo_belt_flag", 0) : nullptr;
-    for (int32_t i = 0; i < kCounterCount; ++i) {
-        m_pCounterGroups[i] = live->Find(kCounters[i].group);
-    }
 }
 
 void CZORGame::SetUpScene() {
@@ -198,17 +179,5 @@ void CZORGame::OpenTheme() {
         // A missing theme leaves the player closed; the stream has logged why.
         m_MusicStream.Open(app->GetSound().GetDevice(), 0, kThemePath, kThemeSeconds,
                            kThemeSegments);
-    }
-}
-
-void CZORGame::MakeCounters() {
-    for (int32_t i = 0; i < kCounterCount; ++i) {
-        m_pCounters[i] =
-            MakeFlowOwned<DigitCounter>(m_pWorld, m_pCounterGroups[i], kCounters[i].layout);
-    }
-    ObjectTreeNode* elementCount =
-        m_pCounterGroups[static_cast<int32_t>(GameCounter::kElementCount)];
-    if (elementCount != nullptr) {
-        elementCount->velocity = kElementCountVelocity;
     }
 }

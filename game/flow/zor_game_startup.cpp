@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/core/proto.h"
+#include "game/flow/start_screen_lamp.h"
 #include "game/scene/object3d.h"
 #include "game/scene/object_tree.h"
 #include "game/scene/object_tree_node.h"
@@ -16,6 +17,8 @@ namespace {
 
 // The kind (BKS) of a group whose children are catalogue entries.
 constexpr int32_t kBarGroupKind = 6;
+// Where the start screen hangs its lamp, below "mo_menu".
+const D3DXVECTOR3 kLampPosition(0.0f, 0.7f, -0.75f);
 // A row's count that asks for no children at all.
 constexpr int32_t kNoChildren = -1;
 
@@ -242,14 +245,13 @@ const char* CZORGame::Text(const char* key) const {
     return text != nullptr ? text : key;
 }
 
-void CZORGame::SelectCatalogueBar(int32_t bar) {
-    m_nCatalogueBar = bar;
-}
-
 void CZORGame::ShowStartScreen() {
     SetStartScreenModeFlags();
     if (m_pMenuGroup != nullptr) {
         m_pMenuGroup->SetVisible(1);
+    }
+    if (m_pLamp != nullptr && m_pLamp->GetLamp() == nullptr && m_pMenuGroup != nullptr) {
+        m_pLamp->Create(m_pMenuGroup, kLampPosition, 0);
     }
     if (m_pGameGroup != nullptr) {
         m_pGameGroup->SetVisible(0);

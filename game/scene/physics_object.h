@@ -84,6 +84,7 @@ public:
     void SetCategoryMask(uint32_t v) { m_nCategoryMask = v; }
     void SetWorld(PhysicsWorld* world) { m_pOwnerWorld = world; }
 
+    float GetDensity() const { return m_fDensity; }
     float GetBounce() const { return m_fBounce; }
     float GetFriction() const { return m_fFriction; }
     float GetSurfaceSpeed() const { return m_fSurfaceSpeed; }

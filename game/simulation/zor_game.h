@@ -179,16 +179,11 @@ public:
     void SetUpMenuMachine();
     // The theme music, only with a sound device.
     void OpenTheme();
-    // The five flip counters, and VELOCITY 10 on "mo_element_count".
-    void MakeCounters();
     // Copies the setting into m_szUserName, keeping its first 39 characters.
     void SetUserName(const char* name);
     // Checks every scene name the game flow takes without a test (one table); false, with a
     // "\tFAILED (...)" line at level 3 for each one missing or ill-formed.
     bool ValidateStartupScene() const;
-    // Lowers every catalogue bar (-1) or raises the bar of that index; a stand-in until the
-    // catalogue bars land: it only remembers the bar.
-    void SelectCatalogueBar(int32_t bar);
     // The start screen: its mode flags and "mo_menu" shown, "mo_game" hidden (a stand-in until
     // the campaign flow lands).
     void ShowStartScreen();
@@ -279,6 +274,35 @@ public:
     // a balloon). A pair with a body of no node collides and changes nothing. No body is added or
     // removed.
     int OnContact(CollisionRecord* record);
+
+    // Mode board, catalogue bars and start menu (game/flow/zor_game_board.cpp,
+    // zor_game_start_menu.cpp).
+    // Ends the board's turn: at pi or more while it turns forward (angular velocity x > 0) it
+    // stops at exactly pi with "mo_buttons_mode_editor" (child 0) hidden; at 0 or less while it
+    // turns back it stops at exactly 0 with "mo_buttons_mode_game" (child 1) hidden. Every button
+    // of both groups then stands at its POSREL turned by RotationX(board ROT x) plus the board's
+    // POS, with the board's ROT x (minus pi in the second group) and uses-POSREL cleared.
+    void UpdateButtonBoard();
+    // Raises catalogue bar index (stored POSREL y -0.4, shown when hidden, arrived cleared; its
+    // tab to 0) and lowers every other (to -2.0, tabs to -0.05); an index of no bar (-1) lowers
+    // them all. The bars that arrive down are hidden by the bar visibility of the picking code.
+    void SelectCatalogueBar(int32_t index);
+    // Before each frame is drawn: the bar oscillator placed, the element symbol's object made
+    // inactive (the on-screen display draws it when it shows).
+    void PrepareRender();
+    // While visible, the oscillator rides on the parts-bar plank: the plank's ROT y, its POSREL
+    // turned by RotationY(plank ROT y) plus the plank's POS, uses-POSREL cleared; the plank's
+    // subtree settled without time passing.
+    void PlaceBarOscillator();
+    // A press on the start screen over the hovered node: the lamp is pushed once per press
+    // (it becomes the grabbed node), the valve lever turns when at rest, the candle and the gear
+    // toggle, the sponge steps; any other node (or none) clears the grabbed node.
+    void OnStartScreenPress(ObjectTreeNode* hovered);
+    // The five flip counters of the table in game/flow/zor_game_counters.cpp, on their groups
+    // (looked up by name when not bound yet), and VELOCITY 10 on "mo_element_count". E_FAIL, with
+    // a "\tFAILED (...)" line at level 3, for a missing group or a digit script that adds no
+    // digit; the start-up then ends.
+    HRESULT MakeCounters();
 
     // The object's own shader copy: the one it has, or a new one; null when none can be made.
     static Shader* PrivateShaderOf(Object3D* object);
@@ -412,7 +436,7 @@ public:
     int32_t m_nTooltipPlaced = 0;
     int32_t m_nTooltipLimit = 0;
     PtrListPos m_pRenameItem = nullptr;  // the experiment list's item being renamed
-    int32_t m_nCatalogueBar = -1;        // the catalogue bar raised, -1 none
+    int32_t m_nCatalogueBar = -1;        // the catalogue bar chosen last, -1 none
 
     // Picking and connecting state.
     ObjectTreeNode* m_pSourceGroup = nullptr;

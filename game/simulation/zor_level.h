@@ -382,6 +382,16 @@ public:
     // the element and the part; the rest of the element is set up as usual.
     void SetupPhysics();
 
+    // The background wall (zor_level_background.cpp; the kinds in backgrounds.h). The wall is
+    // the only child of "mo_background" below "mo_game", cloned from its template; a change
+    // settles the live tree, puts the wall's first object at the head of the live manager (drawn
+    // first in its layer) and, in the editor only, sets bChanged.
+    // Replaces the wall by the kind (0 to 7); nothing for any other kind.
+    void SetBackground(uint32_t kind);
+    // Replaces the wall by the next kind in the B key's order; nothing when "mo_background" has
+    // no child or its first child is none of the eight templates.
+    void NextBackground();
+
     // Electric power (power_rules.cpp). Values live in the power tags (0 to 10); a walk marks
     // every node it enters with rule state 2, so that no node is entered twice in one pass.
     // Carries from's value into to's element and on through the network: the cut flag zeroes
@@ -435,6 +445,9 @@ public:
     uint8_t m_bFuzeTouched = 0;
 
 private:
+    // Background steps (zor_level_background.cpp).
+    ObjectTreeNode* FindBackgroundGroup() const;
+    void ReplaceBackground(ObjectTreeNode* group, const char* templateName);
     // One element's initial state by its name (zor_level_init.cpp).
     void InitElement(ObjectTreeNode* element);
     // A flag element's cloth at its "Flag" tag, settled by 200 steps of 0.01 s.

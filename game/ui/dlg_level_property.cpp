@@ -5,20 +5,15 @@
 #include <cstdint>
 
 #include "engine/gui/mirn_edit.h"
+#include "game/simulation/backgrounds.h"
 #include "game/ui/btn_choose.h"
 #include "game/ui/ui_host.h"
 #include "game/ui/ui_skin.h"
 
 MIRN_IMPLEMENT_CLASS(CDlgLevelProperty, CDlgSkinWood)
 
-namespace {
-
-// The string-table keys of the backgrounds, by index.
-constexpr const char* kBackgroundKeys[CDlgLevelProperty::kBackgroundCount] = {
-    "Brick", "Sandstone", "Scale_paper", "Wall_paper", "Metal", "Granite", "Cork", "Bathroom",
-};
-
-}  // namespace
+static_assert(CDlgLevelProperty::kBackgroundCount == static_cast<int32_t>(kBackgroundKindCount),
+              "the choice offers every background kind");
 
 CMirnEdit* CDlgLevelProperty::GetValueEdit() const {
     return dynamic_cast<CMirnEdit*>(GetChildById(kValue));
@@ -41,7 +36,8 @@ void CDlgLevelProperty::FillBackgrounds(UiHost* host, int32_t background) {
     }
     choice->RemoveAllItems();
     for (int32_t i = 0; i < kBackgroundCount; ++i) {
-        choice->AddItem(LookupUiTableText(host, kBackgroundKeys[i]), static_cast<uintptr_t>(i), 0);
+        choice->AddItem(LookupUiTableText(host, kBackgroundKinds[i].captionKey),
+                        static_cast<uintptr_t>(i), 0);
     }
     // An index outside the table selects no entry.
     choice->SelectByData1(static_cast<uintptr_t>(static_cast<uint32_t>(background)));

@@ -188,8 +188,14 @@ TEST_F(GameController, StartUpSetsTheSceneUp) {
         ASSERT_NE(zor.m_pCounters[i], nullptr);
         EXPECT_EQ(zor.m_pCounters[i]->GetGroup(), Live(counters[i].group));
     }
-    EXPECT_EQ(zor.m_pCounters[0]->GetLayout().spacing, 0.125f);
-    EXPECT_EQ(zor.m_pCounters[4]->GetLayout().speed, 20.0f);
+    // The high score's digits 0.125 apart; the parts-left digits flap at 7/8 to all of 20.
+    const ObjectTreeNode* high = Live("mo_highscore");
+    EXPECT_FLOAT_EQ(high->GetChild(1)->posRel.x - high->GetChild(0)->posRel.x, 0.125f);
+    const ObjectTreeNode* left = Live("mo_element_count");
+    for (int32_t i = 0; i < 2; ++i) {
+        EXPECT_GE(left->GetChild(i)->valF, 17.5f);
+        EXPECT_LE(left->GetChild(i)->valF, 20.0f);
+    }
     EXPECT_EQ(Live("mo_element_count")->velocity, 10.0f);
     Finish();
 }

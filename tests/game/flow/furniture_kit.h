@@ -1,0 +1,76 @@
+#pragma once
+
+// The laboratory of the simulation kit (tests/game/simulation/lab_kit.h) with the runtime data
+// tree's graphics, shaders and element templates, for the tests of the laboratory furniture
+// (counters, lamp, backgrounds, board). The working folder is the build folder while the lab
+// lives, since the game reads its scripts by their relative paths.
+//
+//     FurnitureLab lab;
+//     ASSERT_TRUE(lab.loaded);
+//     ObjectTreeNode* group = lab.Group("mo_score");
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/core/keys.h"
+#include "game/scene/m3dom_scripter.h"
+#include "tests/game/simulation/lab_kit.h"
+
+// Enters the folder for its lifetime.
+class InFolder {
+public:
+    explicit InFolder(const char* folder) : here_(getcwd(nullptr, 0)) {
+        entered_ = here_ != nullptr && chdir(folder) == 0;
+    }
+    ~InFolder() {
+        if (here_ != nullptr) {
+            EXPECT_EQ(chdir(here_), 0);
+            std::free(here_);
+        }
+    }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+    bool Entered() const { return entered_; }
+
+private:
+    char* here_;
+    bool entered_ = false;
+};
+
+class FurnitureLab {
+public:
+    FurnitureLab() {
+        loaded = folder.Entered() &&
+                 SUCCEEDED(lab.gfx.LoadScript("scripts/gfx/gfx.vsc", nullptr)) &&
+                 SUCCEEDED(lab.shaders.Load("scripts/shaders/shaders.shd", &lab.gfx));
+        ObjectTreeNode* scratch = lab.Live().NewNode("data_tree_scene");
+        loaded = loaded && scratch != nullptr && lab.Live().GetRoot()->AddChild(scratch);
+        const KeySetting key = LabKeySetting();
+        loaded = loaded && lab.world->GetScripter()->LoadMOs(
+                               scratch, "scripts/elements/elements.msc", key.text, key.length) > 0;
+    }
+
+    // A new empty group of that name below the live root.
+    ObjectTreeNode* Group(const char* name) {
+        ObjectTreeNode* group = lab.Live().NewNode(name);
+        if (group != nullptr && !lab.Live().GetRoot()->AddChild(group)) {
+            return nullptr;
+        }
+        return group;
+    }
+    // A new empty group below the parent.
+    ObjectTreeNode* Group(ObjectTreeNode* parent, const char* name) {
+        ObjectTreeNode* group = lab.Live().NewNode(name);
+        if (group != nullptr && !parent->AddChild(group)) {
+            return nullptr;
+        }
+        return group;
+    }
+
+    InFolder folder{ZOR_BUILD_DIR};
+    lab_kit::Lab lab;
+    bool loaded = false;
+};
