@@ -31,10 +31,6 @@ bool InSubtree(const ObjectTreeNode* node, const ObjectTreeNode* root) {
     return false;
 }
 
-const ObjectTreeNode* NodeOf(const Tag* tag) {
-    return tag->owner != nullptr ? tag->owner->GetOwner() : nullptr;
-}
-
 template <class Fn>
 void ForEachNode(ObjectTreeNode* node, Fn&& fn) {
     fn(node);
@@ -228,7 +224,7 @@ void CZORLevel::UnlinkSubtree(ObjectTreeNode* subtree) {
         }
         Tag* partner = tag.partner;
         if (partner != nullptr) {
-            if (!InSubtree(NodeOf(partner), subtree)) {
+            if (!InSubtree(level_nodes::NodeOf(partner), subtree)) {
                 m_nLinkCount -= 2;
             }
             partner->partner = nullptr;

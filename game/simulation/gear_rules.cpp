@@ -20,7 +20,7 @@
 #include "game/simulation/zor_level.h"
 
 using level_nodes::Named;
-using level_nodes::NodeOfTag;
+using level_nodes::NodeOf;
 using level_nodes::StepOf;
 
 namespace {
@@ -60,8 +60,8 @@ void CZORLevel::DriveBelt(Tag* belt) {
     if (belt == nullptr || belt->partner == nullptr) {
         return;
     }
-    const ObjectTreeNode* source = NodeOfTag(belt);
-    ObjectTreeNode* driven = NodeOfTag(belt->partner);
+    const ObjectTreeNode* source = NodeOf(belt);
+    ObjectTreeNode* driven = NodeOf(belt->partner);
     if (source == nullptr || driven == nullptr || driven->valF == 0.0f) {
         // A wheel without radius cannot take the belt's speed.
         return;
@@ -98,7 +98,7 @@ void CZORLevel::TurnGears(ObjectTreeNode* gear, Tag* from) {
     const int32_t gears = gear->CountTagsOfType(kTagTypeGear);
     for (int32_t n = 0; n < gears; ++n) {
         Tag* tag = gear->GetTagOfType(kTagTypeGear, n);
-        ObjectTreeNode* meshing = tag != nullptr ? NodeOfTag(tag->partner) : nullptr;
+        ObjectTreeNode* meshing = tag != nullptr ? NodeOf(tag->partner) : nullptr;
         if (meshing == nullptr || tag->partner == from) {
             continue;
         }
@@ -109,7 +109,7 @@ void CZORLevel::TurnGears(ObjectTreeNode* gear, Tag* from) {
         }
     }
     Tag* belt = gear->GetTagOfType(kTagTypeBelt, 0);
-    const ObjectTreeNode* next = belt != nullptr ? NodeOfTag(belt->partner) : nullptr;
+    const ObjectTreeNode* next = belt != nullptr ? NodeOf(belt->partner) : nullptr;
     if (next != nullptr && belt->partner != from && next->ruleState != kRuleDone) {
         DriveBelt(belt);
     }

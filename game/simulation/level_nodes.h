@@ -25,11 +25,6 @@ inline bool Named(const ObjectTreeNode* node, const char* name) {
     return std::strcmp(node->GetName(), name) == 0;
 }
 
-// The node that carries the tag (through its object); null for a null tag.
-inline ObjectTreeNode* NodeOfTag(const Tag* tag) {
-    return tag != nullptr && tag->owner != nullptr ? tag->owner->GetOwner() : nullptr;
-}
-
 // The simulation's step length and clock as the node sees them (0 without them).
 inline double StepOf(const ObjectTreeNode* node) {
     return node->GetStep() != nullptr ? *node->GetStep() : 0.0;

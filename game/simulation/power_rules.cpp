@@ -18,7 +18,7 @@
 #include "game/simulation/zor_level.h"
 
 using level_nodes::Named;
-using level_nodes::NodeOfTag;
+using level_nodes::NodeOf;
 using level_nodes::NowOf;
 using level_nodes::StepOf;
 
@@ -86,7 +86,7 @@ uint32_t MotorFrequency(float speed) {
 }  // namespace
 
 void CZORLevel::PassPower(Tag* from, Tag* to) {
-    ObjectTreeNode* node = NodeOfTag(to);
+    ObjectTreeNode* node = NodeOf(to);
     // Power never flows into a battery, not even from another source.
     if (from == nullptr || node == nullptr || node->ruleState == kRuleDone ||
         Named(node, "tmo_power_battery")) {
