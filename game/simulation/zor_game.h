@@ -298,6 +298,20 @@ public:
     // (it becomes the grabbed node), the valve lever turns when at rest, the candle and the gear
     // toggle, the sponge steps; any other node (or none) clears the grabbed node.
     void OnStartScreenPress(ObjectTreeNode* hovered);
+    // What the frame calls once per frame (stand-ins in game/flow/zor_game_frame_pending.cpp
+    // until each lands). The per-frame update after the frame's fixed steps, with the frame's
+    // time (0.0 while paused): mouse and keys into game actions, hover, tooltip, furniture.
+    void Update(double dt);
+    // The fuzes and connections of the render pass, after layers 0 to 9.
+    void DrawFuzes();
+    // The controller's own shadows (fuzes, connections, the start-screen lamp's rope) into the
+    // stencil buffer, during the shadow pass.
+    void DrawConnectionShadows();
+    // The on-screen display, after the stencil shadows.
+    void DrawHUD();
+    // The element tooltip, after the layer-10 objects.
+    void DrawTooltip();
+
     // The five flip counters of the table in game/flow/zor_game_counters.cpp, on their groups
     // (looked up by name when not bound yet), and VELOCITY 10 on "mo_element_count". E_FAIL, with
     // a "\tFAILED (...)" line at level 3, for a missing group or a digit script that adds no

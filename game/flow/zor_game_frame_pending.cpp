@@ -1,0 +1,14 @@
+// The controller's per-frame entries whose work later parts of the game build: each does nothing
+// until its own lands (the frame calls them all already).
+
+#include "game/simulation/zor_game.h"
+
+void CZORGame::Update(double /*dt*/) {}
+
+void CZORGame::DrawFuzes() {}
+
+void CZORGame::DrawConnectionShadows() {}
+
+void CZORGame::DrawHUD() {}
+
+void CZORGame::DrawTooltip() {}
