@@ -240,6 +240,24 @@ void Game::ShowStartScreen() {
     }
 }
 
+void Game::StartCampaign(int32_t index) {
+    if (m_pGame != nullptr) {
+        m_pGame->StartCampaign(index);
+    }
+}
+
+void Game::GameLevelDoneContinue() {
+    if (m_pGame != nullptr) {
+        m_pGame->GameLevelDoneContinue();
+    }
+}
+
+void Game::InitNextLevel() {
+    if (m_pGame != nullptr) {
+        m_pGame->InitNextLevel();
+    }
+}
+
 bool Game::IsPlayMode() const {
     return m_pGame != nullptr && m_pGame->m_bPlayMode != 0;
 }
@@ -316,6 +334,12 @@ bool Game::IsKeyDown(uint8_t dik) const {
 
 bool Game::IsButtonDown(int32_t button) const {
     return IsMouseButtonDown(button);
+}
+
+void Game::PlayResultSound(int32_t index) {
+    if (m_pGame != nullptr) {
+        m_pGame->PlayResultSound(index);
+    }
 }
 
 void Game::ShowLevelDone(const char* text) {

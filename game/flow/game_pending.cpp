@@ -44,13 +44,7 @@ void Game::ExportExperiment(const char* /*path*/, const char* /*labKey*/) {}
 void Game::ToggleSimulation() {}
 
 // Mode switches and the campaign.
-void Game::StartCampaign(int32_t /*index*/) {}
-
-void Game::GameLevelDoneContinue() {}
-
 void Game::OnQuestionResult(bool /*yes*/) {}
-
-void Game::InitNextLevel() {}
 
 void Game::LoadExperiment(ExperimentRecord* /*record*/) {}
 
@@ -62,7 +56,5 @@ HRESULT Game::SavePlayerLab() {
 HRESULT Game::SaveCampaignLab() {
     return E_FAIL;
 }
-
-void Game::PlayResultSound(int32_t /*index*/) {}
 
 void Game::ClearSelection() {}

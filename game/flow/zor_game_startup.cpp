@@ -18,7 +18,6 @@ namespace {
 // The kind (BKS) of a group whose children are catalogue entries.
 constexpr int32_t kBarGroupKind = 6;
 // Where the start screen hangs its lamp, below "mo_menu".
-const D3DXVECTOR3 kLampPosition(0.0f, 0.7f, -0.75f);
 // A row's count that asks for no children at all.
 constexpr int32_t kNoChildren = -1;
 
@@ -243,17 +242,4 @@ void CZORGame::SetUserName(const char* name) {
 const char* CZORGame::Text(const char* key) const {
     const char* text = m_StringTable.LookupText(key);
     return text != nullptr ? text : key;
-}
-
-void CZORGame::ShowStartScreen() {
-    SetStartScreenModeFlags();
-    if (m_pMenuGroup != nullptr) {
-        m_pMenuGroup->SetVisible(1);
-    }
-    if (m_pLamp != nullptr && m_pLamp->GetLamp() == nullptr && m_pMenuGroup != nullptr) {
-        m_pLamp->Create(m_pMenuGroup, kLampPosition, 0);
-    }
-    if (m_pGameGroup != nullptr) {
-        m_pGameGroup->SetVisible(0);
-    }
 }

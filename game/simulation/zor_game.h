@@ -184,9 +184,6 @@ public:
     // Checks every scene name the game flow takes without a test (one table); false, with a
     // "\tFAILED (...)" line at level 3 for each one missing or ill-formed.
     bool ValidateStartupScene() const;
-    // The start screen: its mode flags and "mo_menu" shown, "mo_game" hidden (a stand-in until
-    // the campaign flow lands).
-    void ShowStartScreen();
     // The text under the key: the exact key first, then the substring rule, else the key itself.
     const char* Text(const char* key) const;
 
@@ -311,6 +308,63 @@ public:
     void DrawHUD();
     // The element tooltip, after the layer-10 objects.
     void DrawTooltip();
+
+    // The campaign, the start screen, the player's laboratory and the certificate
+    // (game/flow/zor_game_campaign.cpp, zor_game_certificate.cpp).
+    // The start-screen machine after start-up, after the last experiment and on leaving a
+    // laboratory: sounds stopped, the campaign laboratory loaded, the level cleared, the menu
+    // shown with its notes shuffled about their homes, steam and candle lit, the lamp rebuilt on
+    // a rope of 5 segments, the camera at (0, 0, -6.8).
+    void ShowStartScreen();
+    // Unlocks record 0 of the campaign laboratory (when it holds any) and lists every unlocked
+    // record in the start-level dialog as "%d. %s"; the number of lines listed.
+    int32_t FillStartLevelList();
+    // Campaign play from the record of that index: the laboratory shown, the score total 0, the
+    // experiment set up (InitLevel), the counters and the board turned to the game face.
+    void StartCampaign(int32_t index);
+    // Loads the record of that index, prepares it for play and saves it as the prepared record;
+    // unless m_bSkipStartSpeech, the level-start speech and the task text in the memo box. The
+    // flag is cleared, the run stopped and the start/stop lever back at 0.
+    void InitLevel(int32_t index);
+    // After a solved campaign experiment: a certificate when a quarter of the access word's
+    // campaign is done and the solution was no replay (nMode 3 while its sheet shows), else
+    // InitNextLevel.
+    void GameLevelDoneContinue();
+    // The next experiment of the campaign, or the start screen after the last.
+    void InitNextLevel();
+    // The player's laboratory in editor mode (after it was loaded): every record locked and the
+    // best score 0 in memory, the board turned to the editor face, catalogue bar 0 raised.
+    void EnterEditorLab();
+    // The certificate sheet of the key's text, in world space with the menu font between
+    // "certificate_common_1" (at most kCertificateLines lines of kCertificateLineSize - 1
+    // characters) and "certificate_common_2"; the device state is put back after.
+    void DrawCertificate(const char* key);
+    static constexpr int32_t kCertificateLines = 10;
+    static constexpr size_t kCertificateLineSize = 256;
+
+    // Speech (game/flow/zor_game_speech.cpp). Every chooser that opens a clip calls the
+    // professor in; the per-frame update starts the clip when he has arrived.
+    // Opens clip n ("%s/%02d.ogg") of the folder in the speech player without playing it: -1
+    // with "Speech" off or a clip playing, E_FAIL without a sound device, else the player's
+    // result, kept in m_nSpeechOpenResult.
+    HRESULT OpenOggFromDirByID(const char* folder, int32_t n);
+    // With "Speech" on, a ready clip and nothing playing, "mo_prof" glides to x -3.0.
+    void CallProfessor();
+    // Starts the ready clip once at "SpeechVol": the player's result, 0 when nothing started.
+    HRESULT PlayPendingSpeech();
+    // The group (0 to 8) of the level-start clip for the experiment in the laboratory, from
+    // one or two draws of the generator and the element counts.
+    int32_t LevelStartGroup() const;
+    // With more than 3 nodes in the machine and the bar, the group's clip with a chance of 1 in
+    // 5; the opening's result, 0 when no clip was tried.
+    HRESULT PlayLevelStartSpeech();
+    // Clip (game time in ms) mod the count of ".ogg" files of "data/sounds/result_%02d"; -1
+    // for a folder without one.
+    HRESULT PlayResultSound(int32_t index);
+    // Clip c of "data/sounds/advancement".
+    HRESULT PlayAdvancementSound(int32_t c);
+    // The number of files matching "%s/*.%s".
+    static int32_t CountFilesInDir(const char* folder, const char* extension);
 
     // The five flip counters of the table in game/flow/zor_game_counters.cpp, on their groups
     // (looked up by name when not bound yet), and VELOCITY 10 on "mo_element_count". E_FAIL, with
@@ -546,6 +600,26 @@ private:
     // The look-at node glides to the point in a quarter second; state is the new camera state.
     void GlideLookAt(const D3DXVECTOR3& target, int32_t state);
     void DrawnCable(double dt);
+    // Screen-change steps (game/flow/zor_game_campaign.cpp).
+    // Sounds stopped, the next frame's time zero, the physics world cleared.
+    void LeaveScreen();
+    // "mo_menu" shown and moving with "mo_game" hidden and frozen, or the other way round; the
+    // live tree settled without time passing.
+    void ShowMenuScene(bool menu);
+    // The device's camera at the eye, looking at the origin, applied.
+    void PlaceCamera(const D3DXVECTOR3& eye);
+    // The steam of the start screen and every other effect of the scene removed.
+    void StopMenuEffects();
+    // Both planks at 0 and the button board edge-on, turning at the angular velocity.
+    void TurnBoard(float angularVelocity);
+    void ResetStartStopLever();
+    // Start-screen steps: the notes shuffled about their homes, the steam and the candle lit,
+    // the lamp made on its rope when there is none.
+    void ShuffleNotes();
+    void LightMenuMachine();
+    void HangLamp();
+    // The level's task text in the memo box, read-only, shown and focused.
+    void ShowTaskText();
     // The world's handler calls OnContact of the game given as its context, so that two games
     // never see each other's contacts.
     static int ContactHandler(CollisionRecord* record, void* game);

@@ -1,0 +1,118 @@
+// The certificate sheet: three blocks of camera-facing text on the sheet model, printed in the
+// menu font so that the text darkens the paper beneath it.
+
+#include <cstring>
+
+#include "engine/render/gfx_handler.h"
+#include "engine/render/mirn3d.h"
+#include "game/flow/game.h"
+#include "game/simulation/zor_game.h"
+#include "platform/gfx/d3d8.h"
+
+namespace {
+
+constexpr uint32_t kSheetColour = 0xFFC0C0C0;
+constexpr float kSheetZ = 0.01f;
+constexpr float kSmallScale = 0.005f;
+constexpr float kKeyScale = 0.01f;
+constexpr float kSpacing = 0.0f;
+constexpr float kFirstLineY = 1.5f;
+constexpr float kLineStep = 0.2f;
+constexpr float kFooterY = -1.5f;
+
+// The lines of a text cut at each line feed (a CR before it dropped), at most kCertificateLines
+// of at most kCertificateLineSize - 1 characters each; the rest of the text is not drawn.
+struct SheetLines {
+    char text[CZORGame::kCertificateLines][CZORGame::kCertificateLineSize] = {};
+    int32_t count = 0;
+
+    explicit SheetLines(const char* source) {
+        const char* p = source != nullptr ? source : "";
+        while (count < CZORGame::kCertificateLines) {
+            const char* end = std::strchr(p, '\n');
+            size_t length = end != nullptr ? static_cast<size_t>(end - p) : std::strlen(p);
+            const size_t next = length;
+            if (length > 0 && p[length - 1] == '\r') {
+                --length;
+            }
+            if (length >= CZORGame::kCertificateLineSize) {
+                length = CZORGame::kCertificateLineSize - 1;
+            }
+            std::memcpy(text[count], p, length);
+            text[count][length] = '\0';
+            ++count;
+            if (end == nullptr) {
+                break;
+            }
+            p += next + 1;
+        }
+    }
+};
+
+// One line of the sheet through the renderer's camera-facing text.
+class SheetPrinter {
+public:
+    SheetPrinter(const Mirn3D* device, const FontMetrics* font, const Texture* glyphs)
+        : m_pDevice(device), m_pFont(font), m_pGlyphs(glyphs) {}
+
+    float Width(const char* line, float scale) const {
+        return Mirn3D::GetTextWidth(line, static_cast<uint32_t>(std::strlen(line)), m_pFont, scale,
+                                    kSpacing);
+    }
+    void Print(const char* line, float x, float y, float scale) const {
+        const D3DXVECTOR3 at(x, y, kSheetZ);
+        m_pDevice->DrawText3D(&at, m_pDevice->GetCamera(), line,
+                              static_cast<uint32_t>(std::strlen(line)), m_pFont,
+                              m_pGlyphs->GetWidth(), m_pGlyphs->GetHeight(), kSheetColour, scale,
+                              scale, kSpacing);
+    }
+    void Centred(const char* line, float y, float scale) const {
+        Print(line, -Width(line, scale) / 2.0f, y, scale);
+    }
+
+private:
+    const Mirn3D* m_pDevice;
+    const FontMetrics* m_pFont;
+    const Texture* m_pGlyphs;
+};
+
+}  // namespace
+
+void CZORGame::DrawCertificate(const char* key) {
+    Game* app = Game::Instance();
+    const GfxEntry* fontEntry = app != nullptr ? app->GetMenuFont() : nullptr;
+    const GfxEntry* glyphEntry = app != nullptr ? app->GetMenuFontTexture() : nullptr;
+    const FontMetrics* font = fontEntry != nullptr ? fontEntry->GetFont() : nullptr;
+    const Texture* glyphs = glyphEntry != nullptr ? glyphEntry->GetTexture() : nullptr;
+    IDirect3DDevice8* d3d = m_pDevice != nullptr ? m_pDevice->GetDevice() : nullptr;
+    if (font == nullptr || glyphs == nullptr || d3d == nullptr) {
+        return;
+    }
+    d3d->SetRenderState(D3DRS_LIGHTING, 0);
+    d3d->SetRenderState(D3DRS_ZENABLE, 0);
+    d3d->SetRenderState(D3DRS_ZWRITEENABLE, 0);
+    d3d->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+    d3d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
+    d3d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCCOLOR);
+    d3d->SetTexture(0, glyphs->GetTexture());
+
+    const SheetPrinter printer(m_pDevice, font, glyphs);
+    const SheetLines header(Text("certificate_common_1"));
+    float widest = 0.0f;
+    for (int32_t i = 0; i < header.count; ++i) {
+        const float w = printer.Width(header.text[i], kSmallScale);
+        widest = w > widest ? w : widest;
+    }
+    for (int32_t i = 0; i < header.count; ++i) {
+        printer.Print(header.text[i], -widest / 2.0f,
+                      kFirstLineY - kLineStep * static_cast<float>(i), kSmallScale);
+    }
+    printer.Centred(Text(key != nullptr ? key : ""), 0.0f, kKeyScale);
+    printer.Centred(Text("certificate_common_2"), kFooterY, kSmallScale);
+
+    d3d->SetTexture(0, nullptr);
+    d3d->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+    d3d->SetRenderState(D3DRS_ZENABLE, 1);
+    d3d->SetRenderState(D3DRS_ZWRITEENABLE, 1);
+    d3d->SetRenderState(D3DRS_LIGHTING, 1);
+}
