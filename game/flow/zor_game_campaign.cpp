@@ -97,12 +97,9 @@ double GameTime() {
     return app != nullptr ? app->GetGameTime() : 0.0;
 }
 
-// Whether the owner field of the header is the access word, exactly and within its 40 bytes.
+// Whether the owner field of the header is the access word, exactly (case-sensitive).
 bool OwnedByAccessWord(const uint8_t* header) {
-    const KeySetting word = AccessWordSetting();
-    const size_t length = word.length;
-    return length < PlayerLabHeader::kUserNameSize &&
-           std::memcmp(header, word.text, length) == 0 && header[length] == 0;
+    return std::strcmp(LabHeaderFields::Of(header).owner, AccessWordSetting().text) == 0;
 }
 
 }  // namespace
@@ -271,7 +268,8 @@ int32_t CZORGame::FillStartLevelList() {
         lab->GetRecord(0)->SetType(kRecordUnlocked);
     }
     if (list == nullptr) {
-        EngineLog().Log(kLogError, "CZORGame::FillStartLevelList - the dialog has no list (child %d)",
+        EngineLog().Log(kLogError,
+                        "CZORGame::FillStartLevelList - the dialog has no list (child %d)",
                         kStartLevelListChild);
         return 0;
     }

@@ -61,10 +61,9 @@ public:
     }
     void Print(const char* line, float x, float y, float scale) const {
         const D3DXVECTOR3 at(x, y, kSheetZ);
-        m_pDevice->DrawText3D(&at, m_pDevice->GetCamera(), line,
-                              static_cast<uint32_t>(std::strlen(line)), m_pFont,
-                              m_pGlyphs->GetWidth(), m_pGlyphs->GetHeight(), kSheetColour, scale,
-                              scale, kSpacing);
+        m_pDevice->DrawText3D(
+            &at, m_pDevice->GetCamera(), line, static_cast<uint32_t>(std::strlen(line)), m_pFont,
+            m_pGlyphs->GetWidth(), m_pGlyphs->GetHeight(), kSheetColour, scale, scale, kSpacing);
     }
     void Centred(const char* line, float y, float scale) const {
         Print(line, -Width(line, scale) / 2.0f, y, scale);

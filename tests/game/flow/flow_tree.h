@@ -176,6 +176,7 @@ inline std::vector<FlowLayoutFile> FlowLayouts() {
     const UiLayoutControl ok = {"CBtnMessageBox", 1, 40, 120, 96, 40, "OK"};
     const UiLayoutControl memo = {"CMemo", 2, 40, 56, 300, 200, "memo_text"};
     const UiLayoutControl line = {"CStaticText", 4, 40, 56, 200, 24, "level_done_text"};
+    const UiLayoutControl startList = {"CListBoxLevelChoose", 3, 40, 50, 400, 160, "list"};
     return {
         {"scripts/gui/optionmenu.vsc", {112, 84, 800, 612, "caption_options", {ok}}},
         {"scripts/gui/creditsmenu.vsc", {212, 134, 600, 500, "caption_credits", {ok}}},
@@ -185,7 +186,8 @@ inline std::vector<FlowLayoutFile> FlowLayouts() {
         {"scripts/gui/memobox.vsc", {212, 134, 600, 500, "caption_memo", {memo, ok}}},
         {"scripts/gui/levelproperty.vsc", {212, 134, 600, 500, "caption_properties", {memo, ok}}},
         {"scripts/gui/leveldone.vsc", {312, 234, 400, 300, "caption_level_done", {line, ok}}},
-        {"scripts/gui/startlevel.vsc", {212, 134, 600, 500, "caption_start_level", {ok}}},
+        {"scripts/gui/startlevel.vsc",
+         {212, 134, 600, 500, "caption_start_level", {ok, startList}}},
     };
 }
 
@@ -233,7 +235,7 @@ inline const std::vector<std::string>& FlowBackgrounds() {
 
 // The models with snap points, by graphics key: the hammer's arm ("Mechanic02" at (0, 0.5, 0),
 // "Nail" at (0.3, 0.1, 0)), the professor's head (two eye tags), the menu candle's flame (a heat
-// tag) and the plug dummy (a wire tag).
+// tag), the plug dummy (a wire tag) and the start-screen lamp (its rope's tag).
 struct FlowTaggedModel {
     const char* key;
     std::vector<std::pair<std::string, D3DXVECTOR3>> tags;
@@ -244,6 +246,7 @@ inline const std::vector<FlowTaggedModel>& FlowTaggedModels() {
         {"prof_head", {{"Eye01", {-0.1f, 0.1f, 0.0f}}, {"Eye02", {0.1f, 0.1f, 0.0f}}}},
         {"candle_flame", {{"Heat01", {0.0f, 0.2f, 0.0f}}}},
         {"plug_dummy", {{"Wire01", {0.0f, 0.0f, 0.0f}}}},
+        {"lamp_hook", {{"Rope01", {0.0f, 0.25f, 0.0f}}}},
     };
     return models;
 }
@@ -484,7 +487,7 @@ inline std::map<std::string, std::string> FlowTreeFiles(const FlowTreeOptions& o
     files["scripts/elements/menu_pipes.msc"] = Lines(FlowMenuPipesScript());
     files["scripts/elements/Lamp.msc"] =
         Lines({kFlowScriptMagic, "mo_startscreen_lamp", "{", "\t3DO mo_startscreen_lamp_o0", "\t{",
-               "\t\tMODEL cube", "\t\tVALUE 1", "\t}", "}"});
+               "\t\tMODEL lamp_hook", "\t\tVALUE 1", "\t}", "}"});
     for (const char* digits :
          {"FlipCounterNumber", "FlipCounterNumber_r", "FlipCounterNumber_small"}) {
         files[std::string("scripts/elements/") + digits + ".msc"] =

@@ -19,6 +19,7 @@
 #include "platform/input/dik.h"
 #include "platform/input/physical_key.h"
 #include "platform/win/messages.h"
+#include "tests/game/flow/campaign_kit.h"
 #include "tests/game/flow/flow_runner.h"
 
 namespace {
@@ -258,6 +259,28 @@ TEST_F(GameSeam, UiHostGameStateAndActions) {
              EXPECT_NE(h.GetTooltip(), nullptr);
              EXPECT_EQ(h.GetTooltip(), g.GetZorGame()->m_pTooltip.get());
          }},
+        {"ShowStartScreen, StartCampaign, GameLevelDoneContinue, InitNextLevel",
+         [](Game& g, UiHost& h, GameHost&) {
+             CZORGame* zor = g.GetZorGame();
+             CampaignLab lab;
+             lab.experiments = TinyExperiments(g, 2);
+             ASSERT_TRUE(lab.Write(g.GetLabNameGame()));
+             h.ShowStartScreen();
+             EXPECT_EQ(zor->m_bStartScreen, 1);
+             ASSERT_EQ(zor->m_pLab->GetRecordCount(), 2u);
+             h.StartCampaign(0);
+             EXPECT_EQ(h.GetGameMode(), 1);
+             EXPECT_EQ(h.GetLevelID(), 0);
+             // Not solved this time (a replay): no certificate, the next experiment.
+             zor->m_bReplay = 1;
+             h.GameLevelDoneContinue();
+             EXPECT_EQ(h.GetMode(), 0);
+             EXPECT_EQ(h.GetLevelID(), 1);
+             h.InitNextLevel();
+             EXPECT_EQ(zor->m_bStartScreen, 1);
+             EXPECT_EQ(h.GetGameMode(), 0);
+             g.GetDlgMemoBox()->CloseDialog();
+         }},
         // Stand-ins of the parts still to come: each leaves the game as it is.
         {"naming steps (stand-in)",
          [](Game&, UiHost& h, GameHost&) {
@@ -269,15 +292,11 @@ TEST_F(GameSeam, UiHostGameStateAndActions) {
          [](Game& g, UiHost& h, GameHost&) {
              const uint32_t children = DesktopChildren(g);
              h.OnQuestionResult(true);
-             h.ShowStartScreen();
-             h.InitNextLevel();
              EXPECT_FALSE(h.LeaveLevel(1));
              h.FillExperimentList();
              EXPECT_EQ(h.SaveLab(), 0u);
              h.RenameExperiment(nullptr);
              h.LoadGameLab();
-             h.StartCampaign(0);
-             h.GameLevelDoneContinue();
              h.ToggleSimulation();
              h.SetBackground(2);
              h.ImportExperiment("c:/x", "key");
@@ -353,12 +372,22 @@ TEST_F(GameSeam, GameHostEntries) {
              ASSERT_GE(ticker->GetCount(), 1u);
              EXPECT_STREQ(ticker->GetEntry(ticker->GetCount() - 1)->text, "'bridge' loaded");
          }},
+        {"PlayResultSound",
+         [](Game& g, UiHost&, GameHost& s) {
+             // Without a sound device nothing opens and the professor stays home.
+             CZORGame* zor = g.GetZorGame();
+             const float home = zor->m_pProf->storedPosRel.x;
+             zor->m_nSpeechOpenResult = 7;
+             s.PlayResultSound(1);
+             EXPECT_EQ(zor->m_nSpeechOpenResult, 7);
+             EXPECT_EQ(zor->m_pProf->storedPosRel.x, home);
+             zor->m_nSpeechOpenResult = 0;
+         }},
         // Stand-ins of the parts still to come.
-        {"laboratory saves, result sound, counters, lamp, selection (stand-in)",
+        {"laboratory saves, counters, lamp, selection (stand-in)",
          [](Game&, UiHost&, GameHost& s) {
              EXPECT_LT(s.SavePlayerLab(), 0);
              EXPECT_LT(s.SaveCampaignLab(), 0);
-             s.PlayResultSound(1);
              s.UpdateCounter(GameCounter::kScore, 0.01, 10);
              s.UpdateStartScreenLamp(0.01);
              s.ClearSelection();
