@@ -330,6 +330,9 @@ private:
     void WriteLabs();
     // A setting string into its member, cut with one log line when longer.
     static void CopySetting(char* member, size_t size, const char* key, const char* value);
+    // A laboratory name into its member (kLabNameSize), or the fallback for a name that is not
+    // a safe file name, with one log line.
+    static void SetLabName(char* member, const char* key, const char* name, const char* fallback);
 
     // The members in their order of construction.
     GfxHandler m_guiGfx;

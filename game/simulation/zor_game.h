@@ -116,6 +116,9 @@ extern const char kExperimentNameChars[];
 bool IsExperimentNameChar(char c);
 // The longest name the naming boxes take.
 inline constexpr int32_t kExperimentNameLength = 24;
+// The characters of text that are in the name set, in order, into out (size bytes with the
+// terminating zero).
+void CutToNameSet(const char* text, char* out, size_t size);
 
 // An object of the game flow that the controller owns but the simulation cannot see completely
 // (the ticker, the tooltip, the counters, the lamp): the flow gives it with its deleter
@@ -426,6 +429,24 @@ public:
     // into the laboratory (its header into m_LabHeader), replacing the record of its name.
     void ExportExperiment(const char* path, const char* key);
     void ImportExperiment(const char* path, const char* key);
+    // Their steps. The format read is exactly m_szLabFormat; the player's name holds the word.
+    bool HasLabFormat(const LabHeaderFields& header) const;
+    bool NameHoldsWord(const char* word) const;
+    bool PlayerLabExists(const char* name) const;
+    // The missing player's laboratory made empty and saved with the player's header; 0.
+    uint8_t CreatePlayerLab(const char* name);
+    // Saves the archive under the name with the 64-byte header; failures on the ticker.
+    uint32_t SaveLabAs(const char* name, const void* header);
+    // Selects the current record's item and scrolls it into view, once per record before it.
+    void ShowCurrentRecord();
+    // Opens the naming box (at most kExperimentNameLength characters of the name set) with the
+    // desktop as its receiver, which keeps it as its open input box.
+    void OpenNameBox(const char* caption, const char* text, const char* initial, uint32_t buttons);
+    // The level takes the name and is saved into the current record and the laboratory.
+    void SaveLevelAs(const char* name);
+    // An exported record read: its header into m_LabHeader; true when its format is the
+    // laboratory's, the record's name then cut to the name set. The wrong format is reported.
+    bool AcceptImported(ExperimentRecord& record, const uint8_t* header);
 
     // The five flip counters of the table in game/flow/zor_game_counters.cpp, on their groups
     // (looked up by name when not bound yet), and VELOCITY 10 on "mo_element_count". E_FAIL, with
