@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -58,12 +59,14 @@ struct CampaignLab {
                 return false;
             }
         }
-        PlayerLabHeader header;
-        std::memset(&header, 0, sizeof header);
-        std::strncpy(header.m_szUserName, owner.c_str(), sizeof header.m_szUserName - 1);
-        std::strncpy(header.m_szVersion, version.c_str(), sizeof header.m_szVersion - 1);
-        std::strncpy(header.m_szLabFormat, format.c_str(), sizeof header.m_szLabFormat - 1);
-        return archive.Save(name.c_str(), &header, kLabHeaderSize, LabKeySetting().text) != 0;
+        uint8_t header[kLabHeaderSize] = {};
+        std::strncpy(reinterpret_cast<char*>(header), owner.c_str(),
+                     PlayerLabHeader::kUserNameSize - 1);
+        std::strncpy(reinterpret_cast<char*>(header) + offsetof(PlayerLabHeader, m_szVersion),
+                     version.c_str(), PlayerLabHeader::kVersionSize - 1);
+        std::strncpy(reinterpret_cast<char*>(header) + offsetof(PlayerLabHeader, m_szLabFormat),
+                     format.c_str(), PlayerLabHeader::kLabFormatSize - 1);
+        return archive.Save(name.c_str(), header, kLabHeaderSize, LabKeySetting().text) != 0;
     }
 };
 

@@ -341,7 +341,8 @@ TEST_F(CampaignFlow, StartCampaignSetsUpTheFirstExperimentForPlay) {
     MirnSrand(77);
     const int32_t expectedDraw = MirnRand();
     MirnSrand(77);
-    zor()->InitNextLevel();
+    zor()->m_nLevelID = 1;
+    zor()->InitLevel(1);
     EXPECT_EQ(MirnRand(), expectedDraw);
     EXPECT_FALSE(memo->IsVisible());
     EXPECT_EQ(zor()->m_bSkipStartSpeech, 0);
@@ -405,22 +406,19 @@ std::vector<D3DXVECTOR3> LinePlaces(const RecordingJournal& journal) {
 }
 
 TEST_F(CampaignFlow, TheCertificateSheetPrintsThreeBlocksAndPutsTheStateBack) {
-    tree.files["scripts/strings/main.txt"] =
-        CertificateStrings("l0\nl1\nl2\nl3\nl4\nl5\nl6\nl7\nl8\nl9\nl10\nl11");
     StartGame();
     RecordingJournal& journal = *setup->journal;
     const struct Row {
         const char* what;
         const char* common1;
         size_t lines;
-    } rows[] = {{"two lines", "Certificate\r\nof the lab", 2}, {"twelve lines", nullptr, 10}};
+    } rows[] = {{"two lines", "Certificate\r\nof the lab", 2},
+                {"twelve lines", "l0\nl1\nl2\nl3\nl4\nl5\nl6\nl7\nl8\nl9\nl10\nl11", 10}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        if (row.common1 != nullptr) {
-            zor()->m_StringTable.Clear();
-            const std::string text = CertificateStrings(row.common1);
-            zor()->m_StringTable.AddFromText(text.data(), static_cast<uint32_t>(text.size()));
-        }
+        zor()->m_StringTable.Clear();
+        const std::string text = CertificateStrings(row.common1);
+        zor()->m_StringTable.AddFromText(text.data(), static_cast<uint32_t>(text.size()));
         journal.Clear();
         zor()->DrawCertificate("certificate_status_trainee");
         const std::vector<std::string> calls = journal.Texts();

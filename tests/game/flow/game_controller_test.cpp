@@ -492,6 +492,7 @@ TEST_F(GameController, TickerLinesLiveFiveSecondsOfGameTime) {
     EXPECT_EQ(ticker->GetMaxCount(), 10u);
     EXPECT_EQ(ticker->GetLifetime(), 5.0f);
     Frame();  // the start-up's skipped frame
+    ticker->Clear();  // the start screen's line about the missing campaign laboratory
     host.AddMessage("first");
     const double posted = game().GetGameTime();
     for (int guard = 0; guard < 20 && game().GetGameTime() - posted < 4.4; ++guard) {

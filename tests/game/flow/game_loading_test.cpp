@@ -140,7 +140,8 @@ TEST_F(GameLoading, CameraLooksAtTheTableFromItsStartPosition) {
     Camera* camera = game().GetCamera();
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(game().GetDevice().GetCamera(), camera);
-    EXPECT_EQ(camera->GetEye(), D3DXVECTOR3(0.0f, 0.0f, -12.8f));
+    // Made at (0, 0, -12.8); the start screen shown at the end of the start-up moves it nearer.
+    EXPECT_EQ(camera->GetEye(), D3DXVECTOR3(0.0f, 0.0f, -6.8f));
     EXPECT_EQ(camera->GetTarget(), D3DXVECTOR3(0.0f, 0.0f, 0.0f));
     EXPECT_FLOAT_EQ(camera->GetFov(), 0.5235988f);
     EXPECT_FLOAT_EQ(camera->GetAspect(), 1.3333334f);

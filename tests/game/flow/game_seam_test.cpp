@@ -264,6 +264,7 @@ TEST_F(GameSeam, UiHostGameStateAndActions) {
         {"ShowStartScreen, StartCampaign, GameLevelDoneContinue, InitNextLevel",
          [](Game& g, UiHost& h, GameHost&) {
              CZORGame* zor = g.GetZorGame();
+             h.SetMode(0);
              CampaignLab lab;
              lab.experiments = TinyExperiments(g, 2);
              ASSERT_TRUE(lab.Write(g.GetLabNameGame()));
