@@ -2,8 +2,8 @@
 
 // The campaign test kit: campaign laboratories written in the test with LabArchive from tiny
 // experiments built in the started game's own level, the certificate texts for the string table,
-// and the player's moves of a campaign (solving an experiment, pressing continue, closing a
-// sheet).
+// the player's moves of a campaign (solving an experiment, pressing continue, closing a sheet),
+// and a fixture whose test starts the game itself.
 //
 //     CampaignLab lab;                        // the access word's, format "0.01"
 //     lab.experiments = TinyExperiments(g, 4);
@@ -28,6 +28,7 @@
 #include "game/scene/scene_world.h"
 #include "game/simulation/zor_game.h"
 #include "game/simulation/zor_level.h"
+#include "tests/game/flow/flow_runner.h"
 #include "tests/game/flow/flow_tree.h"
 
 // One experiment of a campaign laboratory: its name, type byte (0 locked) and record data.
@@ -135,3 +136,24 @@ inline void PressKeyOnDesktop(Game& g) {
     const GuiEvent press{kGuiKeyDown, 0};
     g.GetDesktop()->OnKey(press);
 }
+
+// A game-flow test whose game is started by the test (StartGame) and finished at its end, the
+// speech player stopped first.
+class StartedFlowTest : public GameFlowTest {
+protected:
+    void TearDown() override {
+        if (started_) {
+            zor()->m_SpeechStream.Stop();
+            Finish();
+        }
+        GameFlowTest::TearDown();
+    }
+    void StartGame() {
+        ASSERT_EQ(Start(), S_OK);
+        started_ = true;
+    }
+    CZORGame* zor() { return game().GetZorGame(); }
+
+private:
+    bool started_ = false;
+};

@@ -41,25 +41,14 @@ std::string MenuWithNotes() {
     return script;
 }
 
-class CampaignFlow : public GameFlowTest {
+class CampaignFlow : public StartedFlowTest {
 protected:
     void SetUp() override {
-        GameFlowTest::SetUp();
+        StartedFlowTest::SetUp();
         recording = true;
         tree.files["scripts/strings/main.txt"] = CertificateStrings();
         tree.files["scripts/elements/menu_pipes.msc"] = MenuWithNotes();
     }
-    void TearDown() override {
-        if (started_) {
-            Finish();
-        }
-        GameFlowTest::TearDown();
-    }
-    void StartGame() {
-        ASSERT_EQ(Start(), S_OK);
-        started_ = true;
-    }
-    CZORGame* zor() { return game().GetZorGame(); }
     CZORLevel* level() { return zor()->m_pLevel.get(); }
     ObjectTreeNode* Find(const char* name) {
         return game().GetSceneWorld()->GetLiveTree()->Find(name);
@@ -111,9 +100,6 @@ protected:
         }
         return awards;
     }
-
-private:
-    bool started_ = false;
 };
 
 TEST_F(CampaignFlow, CertificatesComeAfterEachQuarterOfTheAccessWordsCampaign) {

@@ -16,7 +16,7 @@
 #include "game/scene/scene_world.h"
 #include "game/simulation/zor_game.h"
 #include "game/simulation/zor_level.h"
-#include "tests/game/flow/flow_runner.h"
+#include "tests/game/flow/campaign_kit.h"
 #include "tools/audio/ogg_encoder.h"
 
 namespace {
@@ -36,20 +36,8 @@ std::string ClipBytes(double seconds) {
     return std::string(ogg.begin(), ogg.end());
 }
 
-class Speech : public GameFlowTest {
+class Speech : public StartedFlowTest {
 protected:
-    void TearDown() override {
-        if (started_) {
-            zor()->m_SpeechStream.Stop();
-            Finish();
-        }
-        GameFlowTest::TearDown();
-    }
-    void StartGame() {
-        ASSERT_EQ(Start(), S_OK);
-        started_ = true;
-    }
-    CZORGame* zor() { return game().GetZorGame(); }
     // The machine holds exactly the named nodes (the bar is empty).
     void Machine(const std::vector<std::string>& names) {
         CZORLevel* level = zor()->m_pLevel.get();
@@ -78,9 +66,6 @@ protected:
         const ObjectTreeNode* prof = zor()->m_pProf;
         return prof->storedPosRel.x == -3.0f && prof->arrived == 0;
     }
-
-private:
-    bool started_ = false;
 };
 
 TEST_F(Speech, TheLevelStartGroupFollowsTheMachineAndAClipIsTriedOneTimeInFive) {
