@@ -36,6 +36,11 @@ HRESULT CMirn3DGame::Update(double dt) {
     if (FAILED(CMirnGame::Update(dt))) {
         return E_FAIL;
     }
+    CheckDeviceState();
+    return S_OK;
+}
+
+void CMirn3DGame::CheckDeviceState() {
     const int32_t state = m_device.CheckDevice();
     if (state != kDeviceLost && m_bDeviceObjectsValid == 0) {
         OnDeviceRestored();
@@ -48,7 +53,6 @@ HRESULT CMirn3DGame::Update(double dt) {
         OnDeviceLost();
         m_bDeviceObjectsValid = 0;
     }
-    return S_OK;
 }
 
 HRESULT CMirn3DGame::OnInit() {
