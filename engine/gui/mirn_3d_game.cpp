@@ -28,7 +28,9 @@ CMirn3DGame::CMirn3DGame() {
 CMirn3DGame::~CMirn3DGame() = default;
 
 HRESULT CMirn3DGame::Render() {
-    m_wndRoot.Render(&m_guiOwner);
+    // The tree draws for its owner: the frame's own side, or the application that took the
+    // tree over (the game's controls find their host there).
+    m_wndRoot.Render(m_wndRoot.GetOwner() != nullptr ? m_wndRoot.GetOwner() : &m_guiOwner);
     return S_OK;
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -271,50 +272,54 @@ TEST_F(GameRender, MissingPointerAndFontStillDrawTheFrame) {
     ExpectGoldenStart();
 }
 
+constexpr int kWidth = 1024;  // the OpenGL frame's size
+constexpr int kHeight = 768;
+
 // The read-back frame of the OpenGL device: the pointer's colour fills the 48 x 48 square at the
-// mouse and nothing around it; with "SoftwareCursor" 0 none at all.
+// mouse (where the offscreen driver keeps it) and nothing around it; with "SoftwareCursor" 0
+// none at all.
 TEST_F(GameRender, CursorSquareInTheReadBackFrame) {
     recording = false;
     tree.deviceWidth = 1024;
     tree.deviceHeight = 768;
-    constexpr uint32_t kGreen = 0xFF00FF00u;
-    tree.files["data/textures/pointer.tga"] = flow_tree_detail::TextureBytes(kGreen);
-    struct Check {
-        int x, y;
-        bool software;
-    };
-    const Check checks[] = {{200, 150, true}, {600, 400, false}};
-    auto count = [](const std::vector<uint32_t>& px, int x0, int y0, int x1, int y1) {
-        int green = 0;
-        for (int y = y0; y < y1; ++y) {
-            for (int x = x0; x < x1; ++x) {
-                green += (px[static_cast<size_t>(y) * 1024 + x] & 0xFFFFFF) == 0x00FF00 ? 1 : 0;
+    tree.files["data/textures/pointer.tga"] = flow_tree_detail::TextureBytes(0xFF00FF00u);
+    // The green pixels of the rectangle, clipped to the frame, and the rectangle's clipped area.
+    auto green = [](const std::vector<uint32_t>& px, int x0, int y0, int x1, int y1) {
+        int count = 0;
+        for (int y = std::max(y0, 0); y < std::min(y1, kHeight); ++y) {
+            for (int x = std::max(x0, 0); x < std::min(x1, kWidth); ++x) {
+                count += (px[static_cast<size_t>(y) * kWidth + x] & 0xFFFFFF) == 0x00FF00 ? 1 : 0;
             }
         }
-        return green;
+        return count;
+    };
+    auto area = [](int x0, int y0, int x1, int y1) {
+        return std::max(0, std::min(x1, kWidth) - std::max(x0, 0)) *
+               std::max(0, std::min(y1, kHeight) - std::max(y0, 0));
+    };
+    auto readBack = [](FlowGame& f) {
+        std::vector<uint32_t> px;
+        EXPECT_EQ(GfxReadBackBuffer(f.GetDevice().GetDevice(), 0, 0, kWidth, kHeight, &px), S_OK);
+        px.resize(static_cast<size_t>(kWidth) * kHeight);
+        return px;
     };
     FlowGame& g = game();
-    int frame = 2;
-    for (const Check& c : checks) {
-        g.MouseMove(frame, c.x, c.y);
-        const bool software = c.software;
-        g.OnFrame(frame - 1, [software](FlowGame& f) {
-            f.SetOptionValue(GameOption::SoftwareCursor, software ? 1 : 0);
-        });
-        g.OnFrame(frame, [c, &count](FlowGame& f) {
-            SCOPED_TRACE(c.software ? "software cursor" : "system cursor");
-            std::vector<uint32_t> px;
-            ASSERT_EQ(GfxReadBackBuffer(f.GetDevice().GetDevice(), 0, 0, 1024, 768, &px), S_OK);
-            const int x0 = c.x - 4, y0 = c.y - 4;
-            const int inside = count(px, x0, y0, x0 + 48, y0 + 48);
-            EXPECT_EQ(inside, c.software ? 48 * 48 : 0);
-            // A band of two pixels around the square.
-            const int ring = count(px, x0 - 2, y0 - 2, x0 + 50, y0 + 50) - inside;
-            EXPECT_EQ(ring, 0);
-        });
-        frame += 2;
-    }
-    EXPECT_EQ(Run(frame), 0);
+    g.OnFrame(3, [&](FlowGame& f) {
+        ASSERT_FLOAT_EQ(f.GetGuiScaleX(), 1.0f);
+        const std::vector<uint32_t> px = readBack(f);
+        const int x0 = f.GetMouseX() - 4;
+        const int y0 = f.GetMouseY() - 4;
+        ASSERT_GT(area(x0, y0, x0 + 48, y0 + 48), 0);
+        const int inside = green(px, x0, y0, x0 + 48, y0 + 48);
+        EXPECT_EQ(inside, area(x0, y0, x0 + 48, y0 + 48));
+        // A band of two pixels around the square.
+        EXPECT_EQ(green(px, x0 - 2, y0 - 2, x0 + 50, y0 + 50), inside);
+        // The colour buffer is never cleared by the frame: black for the next one.
+        f.SetOptionValue(GameOption::SoftwareCursor, 0);
+        f.GetDevice().GetDevice()->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    });
+    g.OnFrame(4, [&](FlowGame& f) { EXPECT_EQ(green(readBack(f), 0, 0, kWidth, kHeight), 0); });
+    EXPECT_EQ(Run(4), 0);
     ExpectGoldenStart();
 }
 

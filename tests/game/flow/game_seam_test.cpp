@@ -184,12 +184,14 @@ TEST_F(GameSeam, UiHostWindowsAndTheDisplay) {
              int height = 0;
              g.GetWindow()->GetClientSize(&width, &height);
              PlatformNoteCursorPos(width / 2, height / 2);
+             PlatformShowCursor(true);  // shown by its count: the shape decides
              g.SetOptionValue(GameOption::SoftwareCursor, 1);
              EXPECT_EQ(h.OnSetCursor(), 1);
              EXPECT_FALSE(PlatformIsCursorVisible());
              g.SetOptionValue(GameOption::SoftwareCursor, 0);
              EXPECT_EQ(h.OnSetCursor(), 0);
              EXPECT_TRUE(PlatformIsCursorVisible());
+             PlatformShowCursor(false);
              // The window procedure asks the same slot.
              g.SetOptionValue(GameOption::SoftwareCursor, 1);
              EXPECT_EQ(CMirnGame::WndProc(g.GetWindow(), WM_SETCURSOR, 0, 0), 1);
@@ -197,6 +199,7 @@ TEST_F(GameSeam, UiHostWindowsAndTheDisplay) {
         {"Update: the GUI's events and update, none while paused",
          [](Game& g, UiHost&, GameHost&) {
              CountingWindow counter;
+             const int32_t lastId = g.GetDesktop()->GetLastChildId();
              g.GetDesktop()->AddChild(&counter, 60);
              counter.Show();
              CMirnWnd::SetFocus(&counter);
@@ -217,6 +220,7 @@ TEST_F(GameSeam, UiHostWindowsAndTheDisplay) {
              g.SetPaused(0);
              counter.Hide();
              CMirnWnd::SetFocus(g.GetDesktop());
+             g.GetDesktop()->SetLastChildId(lastId);  // the next rows count from the dialogs
          }},
         {"OnMciNotify: no drive, no track change",
          [](Game& g, UiHost& h, GameHost&) {
