@@ -173,7 +173,7 @@ TEST_F(GameFrame, StepsAdvanceTheClocksAndPausedStepsOnlyRecomputeTransforms) {
 }
 
 // The physical Pause key through the real input: it acts on its release outside the start
-// screen, silences the sound effects and freezes the GUI; the theme goes on.
+// screen, silences the sound effects and freezes the GUI; the theme and a speech clip go on.
 TEST_F(GameFrame, PauseKeyTogglesOnReleaseOutsideTheStartScreen) {
     tree.files["scripts/config/config.vsc"] =
         ConfigWith("SoundFXVol = -1500\r\nSoftwareCursor = 1\r\nMusic = 1\r\n");
@@ -195,6 +195,12 @@ TEST_F(GameFrame, PauseKeyTogglesOnReleaseOutsideTheStartScreen) {
         counter.SetScale(f.GetGuiScaleX(), f.GetGuiScaleY());
         counter.Show();
         CMirnWnd::SetFocus(&counter);
+        // A speech clip (the theme's file) already playing.
+        CZORGame* zor = f.GetZorGame();
+        ASSERT_EQ(
+            zor->m_SpeechStream.Open(f.GetSound().GetDevice(), 0, "data/music/theme.ogg", 2, 30),
+            S_OK);
+        ASSERT_EQ(zor->m_SpeechStream.Play(1), S_OK);
     });
     // Frame 3: the key-down alone does nothing; frame 4: the release pauses.
     g.Key(3, PK_PAUSE, true);
@@ -215,6 +221,7 @@ TEST_F(GameFrame, PauseKeyTogglesOnReleaseOutsideTheStartScreen) {
         EXPECT_EQ(counter.events, eventsWhilePaused);
         EXPECT_EQ(f.GetControllerFrameTime(), 0.0);
         EXPECT_EQ(f.GetThemeStream()->IsPlaying(), 1);
+        EXPECT_EQ(f.GetZorGame()->m_SpeechStream.IsPlaying(), 1);
     });
     // Frame 7: pressed and released again, the game goes on with the effects' volume; the GUI
     // gets its events and updates again from the next frame.
@@ -470,14 +477,23 @@ TEST_F(GameFrame, RestoreDeviceStateSetsLightMaterialAndFilters) {
     EXPECT_EQ(g.IsClockRunning(), 0);
     EXPECT_EQ(g.AreDeviceObjectsValid(), 0);
     setup->cooperativeLevels = {D3DERR_DEVICENOTRESET};
+    const double lostAt = g.GetMainTime();
+    PlatformAdvanceFakeCounter(kFrequency / 2);
     Frame();
+    EXPECT_EQ(g.GetMainTime(), lostAt);  // the time the device was lost runs no steps
     EXPECT_EQ(g.AreDeviceObjectsValid(), 1);
     d3d = g.GetDevice().GetDevice();
     d3d->GetRenderState(D3DRS_SPECULARENABLE, &specular);
     EXPECT_EQ(specular, 1u);
     EXPECT_EQ(stage(7, D3DTSS_MINFILTER), static_cast<uint32_t>(D3DTEXF_LINEAR));
+    // The frame after a menu loop gets no time: half a second turns into no step.
     g.OnPause();
     EXPECT_EQ(g.IsClockRunning(), 0);
+    const double main = g.GetMainTime();
+    PlatformAdvanceFakeCounter(kFrequency / 2);
+    Frame();
+    EXPECT_EQ(g.GetMainTime(), main);
+    EXPECT_EQ(g.IsClockRunning(), 1);
     Finish();
     ExpectGoldenStart();
 }
