@@ -19,6 +19,7 @@
 #include "platform/cd/cd_audio.h"
 #include "platform/input/physical_key.h"
 #include "platform/win/cursor.h"
+#include "tests/game/flow/counting_window.h"
 #include "tests/game/flow/flow_runner.h"
 
 namespace {
@@ -26,19 +27,6 @@ namespace {
 std::string ConfigWith(const std::string& lines) {
     return std::string(kValueScriptHeader) + "\r\n\r\n[Config]\r\n" + lines;
 }
-
-// A window under the desktop that counts what the GUI gives it.
-class CountingWindow : public CMirnWnd {
-public:
-    HRESULT Update(double dt) override {
-        ++updates;
-        return CMirnWnd::Update(dt);
-    }
-    void OnMouse(const GuiEvent&) override { ++events; }
-    void OnKey(const GuiEvent&) override { ++events; }
-    int updates = 0;
-    int events = 0;
-};
 
 class GameFrame : public GameFlowTest {
 protected:
@@ -211,14 +199,14 @@ TEST_F(GameFrame, PauseKeyTogglesOnReleaseOutsideTheStartScreen) {
         EXPECT_EQ(f.GetSoundLibrary()->GetVolume(), -10000);
         EXPECT_EQ(f.GetControllerFrameTime(), 0.0);
         updatesWhilePaused = counter.updates;
-        eventsWhilePaused = counter.events;
+        eventsWhilePaused = counter.keys + counter.mouse;
     });
     // Frames 5 and 6: a click and a key go nowhere, the GUI is not updated; the theme plays on.
     g.Click(D3DXVECTOR3(500, 400, 0), 5);
     g.Key(6, PK_A, true);
     g.OnFrame(6, [&](FlowGame& f) {
         EXPECT_EQ(counter.updates, updatesWhilePaused);
-        EXPECT_EQ(counter.events, eventsWhilePaused);
+        EXPECT_EQ(counter.keys + counter.mouse, eventsWhilePaused);
         EXPECT_EQ(f.GetControllerFrameTime(), 0.0);
         EXPECT_EQ(f.GetThemeStream()->IsPlaying(), 1);
         EXPECT_EQ(f.GetZorGame()->m_SpeechStream.IsPlaying(), 1);
@@ -236,7 +224,7 @@ TEST_F(GameFrame, PauseKeyTogglesOnReleaseOutsideTheStartScreen) {
     g.Key(8, PK_B, true);
     g.OnFrame(8, [&](FlowGame& f) {
         EXPECT_GT(counter.updates, updatesWhilePaused);
-        EXPECT_GT(counter.events, eventsWhilePaused);
+        EXPECT_GT(counter.keys + counter.mouse, eventsWhilePaused);
         counter.Hide();
         CMirnWnd::SetFocus(f.GetDesktop());
     });

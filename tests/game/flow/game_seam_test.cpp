@@ -21,21 +21,10 @@
 #include "platform/input/physical_key.h"
 #include "platform/win/cursor.h"
 #include "platform/win/messages.h"
+#include "tests/game/flow/counting_window.h"
 #include "tests/game/flow/flow_runner.h"
 
 namespace {
-
-// A focused window that counts its keys and updates.
-class CountingWindow : public CMirnWnd {
-public:
-    HRESULT Update(double dt) override {
-        ++updates;
-        return CMirnWnd::Update(dt);
-    }
-    void OnKey(const GuiEvent&) override { ++keys; }
-    int updates = 0;
-    int keys = 0;
-};
 
 class GameSeam : public GameFlowTest {
 protected:
