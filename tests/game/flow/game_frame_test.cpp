@@ -443,6 +443,15 @@ TEST_F(GameFrame, RestoreDeviceStateSetsLightMaterialAndFilters) {
             EXPECT_EQ(stage(s, D3DTSS_MAXANISOTROPY), 4u) << s;
         }
     }
+    // The game textures' level of detail follows "TextureQuality".
+    g.SetOptionValue(GameOption::TextureQuality, 2);
+    setup->journal->Clear();
+    g.RestoreDeviceState();
+    const GfxEntry* shaderTexture = g.GetGfxHandler()->Find(kFlowShaderTexture);
+    ASSERT_NE(shaderTexture, nullptr);
+    const std::string lod = RecordingName(shaderTexture->GetTexture()->GetTexture()) + ".SetLOD";
+    ASSERT_NE(setup->journal->Last(lod), nullptr);
+    EXPECT_EQ(setup->journal->Last(lod)->text, lod + "(2)");
     // Any other value leaves the filters as the device had them.
     for (uint32_t s = 0; s < 8; ++s) {
         d3d->SetTextureStageState(s, D3DTSS_MINFILTER, D3DTEXF_POINT);

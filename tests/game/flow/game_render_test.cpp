@@ -12,6 +12,7 @@
 
 #include "engine/render/mirn3d.h"
 #include "game/scene/object3d.h"
+#include "game/simulation/zor_game.h"
 #include "platform/gfx/gl_device.h"
 #include "tests/game/flow/flow_runner.h"
 #include "tests/game/ui/ui_journal.h"
@@ -220,14 +221,19 @@ TEST_F(GameRender, JournalShowsThePassesInOrder) {
 }
 
 // A depth buffer without stencil: only the depth buffer is cleared and no shadows are drawn,
-// whatever "Shadows" says.
+// whatever "Shadows" says; the controller prepares each frame.
 TEST_F(GameRender, D16DrawsNoShadows) {
     setup->depthFormats = {D3DFMT_D16};
     ASSERT_EQ(Start(), S_OK);
     ASSERT_EQ(game().GetDevice().GetPresentParameters()->AutoDepthStencilFormat, D3DFMT_D16);
     game().SetOptionValue(GameOption::Shadows, 1);
     Frame();
+    // The controller's pre-draw step hides the element symbol before every frame.
+    CZORGame* zor = game().GetZorGame();
+    ASSERT_NE(zor->m_pElementSymbol, nullptr);
+    zor->m_pElementSymbol->active = 1;
     const std::vector<FrameOp> ops = DrawFrame();
+    EXPECT_EQ(zor->m_pElementSymbol->active, 0);
     const std::vector<FrameOp> clears = Only(ops, FrameOp::kClear);
     ASSERT_EQ(clears.size(), 1u);
     EXPECT_EQ(clears[0].clear, D3DCLEAR_ZBUFFER);
