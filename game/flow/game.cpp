@@ -6,7 +6,6 @@
 #include "engine/render/camera.h"
 #include "game/scene/scene_world.h"
 #include "game/simulation/zor_game.h"
-#include "game/ui/message_list.h"
 #include "game/ui/ui_classes.h"
 
 namespace {

@@ -280,6 +280,8 @@ public:
     void SetCdTrack(int32_t track) override { m_nCdTrack = track; }
     HRESULT ChangeDisplayMode(int32_t width, int32_t height, int32_t bpp, int32_t fullscreen,
                               int32_t multiSampleType, int32_t vsync) override;
+    // Slot 8, also the options' call (game_frame.cpp): with "SoftwareCursor" set and the mouse in
+    // the client area (right and bottom edges out) no system cursor and 1; else the arrow and 0.
     intptr_t OnSetCursor() override;
     int32_t GetMode() const override;
     void SetMode(int32_t nMode) override;
