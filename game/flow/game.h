@@ -17,8 +17,8 @@
 //
 // Files: game.cpp construction, slots 4 to 6 and 16, Init and the getters; game_config.cpp the
 // configuration read and SaveConfig; game_gfx.cpp InitGfx, InitSoundFX, the loading screen and
-// the display modes; game_hosts.cpp the UiHost and GameHost entries; game_pending.cpp the
-// stand-ins.
+// the display modes; game_hosts.cpp the UiHost and GameHost entries; game_lab_hosts.cpp those
+// of the laboratories; game_pending.cpp the stand-ins.
 
 #include <cstdint>
 #include <map>
@@ -163,7 +163,7 @@ public:
     int32_t InputBox(const char* caption, const char* text, CMirnString* target, int32_t maxLength,
                      CMirnWnd* receiver, uint32_t buttons, const char* initialText,
                      const char* allowedChars) override;
-    // Loads the record into the laboratory (CZORGame::LoadExperiment, once it exists).
+    // Loads the record into the laboratory (CZORGame::LoadExperiment); nothing for null.
     void LoadExperiment(ExperimentRecord* record);
 
     // Getters.
