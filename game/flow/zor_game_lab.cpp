@@ -103,20 +103,7 @@ void AddTickerLine(const CZORGame& game, const char* format, ...) {
 // Loading.
 
 uint8_t CZORGame::LoadGameLab() {
-    const char* name = GameLabName();
-    if (m_pLab->Load(name, m_LabHeader, kLabHeaderSize, LabKeySetting().text) == 0) {
-        // The archive keeps what it held on a failed read; nothing stale may stay.
-        m_pLab->Reset();
-        AddTickerLine(*this, "'%s' %s", name, Text("could_not_be_load"));
-        return 0;
-    }
-    const LabHeaderFields header = LabHeaderFields::Of(m_LabHeader);
-    if (!HasLabFormat(header)) {
-        AddTickerLine(*this, "Laboratory '%s' has wrong format: %s !!!", name, header.format);
-        m_pLab->Reset();
-        return 0;
-    }
-    return 1;
+    return ReadLab(GameLabName(), true) ? 1 : 0;
 }
 
 uint8_t CZORGame::LoadEditorLab() {
@@ -124,24 +111,36 @@ uint8_t CZORGame::LoadEditorLab() {
     if (!PlayerLabExists(name)) {
         return CreatePlayerLab(name);
     }
-    if (m_pLab->Load(name, m_LabHeader, kLabHeaderSize, LabKeySetting().text) == 0) {
-        // An existing file that cannot be read is never replaced: it may be another key's.
-        m_pLab->Reset();
-        AddTickerLine(*this, "'%s' %s", name, Text("could_not_be_load"));
-        return 0;
-    }
-    const LabHeaderFields header = LabHeaderFields::Of(m_LabHeader);
-    if (!HasLabFormat(header)) {
-        AddTickerLine(*this, "Laboratory %s has wrong format: %s !!!", name, header.format);
-        m_pLab->Reset();
+    // An existing file that cannot be read is never replaced: it may be another key's.
+    if (!ReadLab(name, false)) {
         return 0;
     }
     const char* word = AccessWordSetting().text;
-    if (std::strstr(header.owner, word) != nullptr && !NameHoldsWord(word)) {
+    if (std::strstr(LabHeaderFields::Of(m_LabHeader).owner, word) != nullptr &&
+        !NameHoldsWord(word)) {
         m_pHost->AddMessage(Text("changing_lab_forbidden"));
         return 0;
     }
     return 1;
+}
+
+bool CZORGame::ReadLab(const char* name, bool quoted) {
+    if (m_pLab->Load(name, m_LabHeader, kLabHeaderSize, LabKeySetting().text) == 0) {
+        // The archive keeps what it held on a failed read; nothing stale may stay.
+        m_pLab->Reset();
+        AddTickerLine(*this, "'%s' %s", name, Text("could_not_be_load"));
+        return false;
+    }
+    const LabHeaderFields header = LabHeaderFields::Of(m_LabHeader);
+    if (!HasLabFormat(header)) {
+        // The campaign's line quotes the name, the player's does not.
+        const std::string shown = quoted ? "'" + std::string(name) + "'" : std::string(name);
+        AddTickerLine(*this, "Laboratory %s has wrong format: %s !!!", shown.c_str(),
+                      header.format);
+        m_pLab->Reset();
+        return false;
+    }
+    return true;
 }
 
 uint8_t CZORGame::OpenEditorLab() {

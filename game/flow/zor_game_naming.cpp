@@ -82,8 +82,12 @@ bool CZORGame::AcceptSaveAs(const char* name) {
         EngineLog().Log(kLogError, "CZORGame::AcceptSaveAs - no memory for '%s'", name);
         return false;
     }
-    SaveLevelAs(name);
     m_nInputKind = kInputSaveAs;
+    if (!SaveLevelAs(name)) {
+        // The failure is on the ticker; the box stays, so that the pending action does not
+        // go on as if the experiment were safe.
+        return false;
+    }
     if (app != nullptr) {
         app->OnQuestionResult(true);
     }
@@ -105,9 +109,13 @@ void CZORGame::AcceptOverwrite() {
     m_nInputKind = kInputSaveAs;
 }
 
-void CZORGame::SaveLevelAs(const char* name) {
-    std::snprintf(m_pLevel->m_szName, sizeof m_pLevel->m_szName, "%s", name);
-    m_pLevel->SaveToLab();
+bool CZORGame::SaveLevelAs(const char* name) {
+    CZORLevel* level = m_pLevel.get();
+    std::snprintf(level->m_szName, sizeof level->m_szName, "%s", name);
+    // SaveToLab clears the flag only when the record and the laboratory were both saved.
+    level->bChanged = 1;
+    level->SaveToLab();
+    return level->bChanged == 0;
 }
 
 bool CZORGame::AcceptRename(const char* name, PtrListPos item) {

@@ -429,7 +429,11 @@ public:
     // into the laboratory (its header into m_LabHeader), replacing the record of its name.
     void ExportExperiment(const char* path, const char* key);
     void ImportExperiment(const char* path, const char* key);
-    // Their steps. The format read is exactly m_szLabFormat; the player's name holds the word.
+    // Their steps. Loads the laboratory with its header into m_LabHeader: false, the archive
+    // reset and the ticker told, when it cannot be read or has another format (the wrong-format
+    // line with the name quoted or not).
+    bool ReadLab(const char* name, bool quoted);
+    // The format read is exactly m_szLabFormat; the player's name holds the word.
     bool HasLabFormat(const LabHeaderFields& header) const;
     bool NameHoldsWord(const char* word) const;
     bool PlayerLabExists(const char* name) const;
@@ -442,8 +446,9 @@ public:
     // Opens the naming box (at most kExperimentNameLength characters of the name set) with the
     // desktop as its receiver, which keeps it as its open input box.
     void OpenNameBox(const char* caption, const char* text, const char* initial, uint32_t buttons);
-    // The level takes the name and is saved into the current record and the laboratory.
-    void SaveLevelAs(const char* name);
+    // The level takes the name and is saved into the current record and the laboratory; false
+    // when either save failed (the level then stays flagged as changed).
+    bool SaveLevelAs(const char* name);
     // An exported record read: its header into m_LabHeader; true when its format is the
     // laboratory's, the record's name then cut to the name set. The wrong format is reported.
     bool AcceptImported(ExperimentRecord& record, const uint8_t* header);

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/gui/mirn_list_box.h"
+#include "game/simulation/zor_level.h"
 #include "game/ui/dlg_choose_level.h"
 #include "platform/win/file_system.h"
 #include "tests/game/flow/lab_kit.h"
@@ -180,8 +181,12 @@ protected:
         Zor().ExportExperiment("exports/X", Key());
         failed += ReadBytes("exports/X.pwe") != exported;
         failed += TickerLines() != Lines{Notice("X", "exporting_failed")};
-        // The host's save for the level answers the failure.
+        // The host's save for the level answers the failure, and a save as keeps its box.
         failed += game().SavePlayerLab() != E_FAIL;
+        Ticker();
+        failed += Zor().AcceptSaveAs("On disk");
+        failed += Zor().m_pLevel->bChanged != 1;
+        failed += Posted(Zor().Text("lab_saved"));
         return failed;
     }
 };
