@@ -3,8 +3,6 @@
 
 #include "game/simulation/zor_game.h"
 
-void CZORGame::Update(double /*dt*/) {}
-
 void CZORGame::DrawFuzes() {}
 
 void CZORGame::DrawConnectionShadows() {}

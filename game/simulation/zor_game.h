@@ -302,6 +302,7 @@ public:
     // until each lands). The per-frame update after the frame's fixed steps, with the frame's
     // time (0.0 while paused): mouse and keys into game actions, hover, tooltip, furniture.
     void Update(double dt);
+    uint32_t m_nFrameUpdates = 0;  // per-frame updates run (tests tell who ran the frame's)
     // The fuzes and connections of the render pass, after layers 0 to 9.
     void DrawFuzes();
     // The controller's own shadows (fuzes, connections, the start-screen lamp's rope) into the
@@ -311,6 +312,35 @@ public:
     void DrawHUD();
     // The element tooltip, after the layer-10 objects.
     void DrawTooltip();
+
+    // Picking, dragging and snapping (game/flow/zor_game_picking.cpp, zor_game_placing.cpp,
+    // zor_game_release.cpp). The hold group "selection" carries the held elements; it follows
+    // the cursor while its uses-POSREL flag is set and stays put while it is clear.
+    // The mouse ray into m_vPickOrigin and m_vPickDir, and the cursor on the plane z = 0 under
+    // it (no glide); a ray parallel to the plane leaves the cursor where it was.
+    void DragOnPlane();
+    // A press of button 0 (left) or 1 (right), in the frame it went down.
+    void OnMouse(int32_t button);
+    // Each later frame of the press while the button stays down.
+    void OnMouseHeld(int32_t button);
+    // Each frame with neither left nor right down: the release of each button held before, then
+    // the press anchors reset.
+    void OnMouseUp();
+    // Once per release of button 0 or 1: the rubber band, the return to the bar, the delete below
+    // the table or the drop checks.
+    void OnMouseReleased(int32_t button);
+    // Copies the bar entry into the hold group (the old holding dropped first) and returns the
+    // copy; null, with nothing changed, when it cannot be made.
+    ObjectTreeNode* TakeFromBar(ObjectTreeNode* entry, ObjectTreeNode* bar);
+    // Keeps a drawn cable end within 3.0 of its start, and every connected tag of the held
+    // elements within 3.0 of its partner; m_bPulledBack tells whether it moved them.
+    void LimitConnectionStretch();
+    // Ends the holding: the held elements stay where they are, the hold group follows the cursor
+    // again, the machine's free tags link. The callers then drop the held elements.
+    void ClearSelection();
+    // The held elements deleted (editor) or given back to the parts bar (play mode), the hover
+    // and context fields cleared; the parts of the experiment recounted and returned.
+    int32_t DeleteSelection();
 
     // The five flip counters of the table in game/flow/zor_game_counters.cpp, on their groups
     // (looked up by name when not bound yet), and VELOCITY 10 on "mo_element_count". E_FAIL, with
