@@ -245,6 +245,60 @@ public:
     // glass (object 0 of its child "tmo_light_pocketlamp_glass"), each made once.
     void SetPocketLamp(ObjectTreeNode* element);
 
+    // The connect tool (game/flow/zor_game_connect.cpp, zor_game_fuze_drawing.cpp). Connector
+    // kinds are the tag category types: 254 power cable, 255 drive belt, 253 rope.
+    // The kind a connector dummy draws, by its exact template name ("tmo_power_plug_dummy" 254,
+    // "tmo_belt_dummy" 255, "tmo_rope_dummy" 253); -1 for any other element or none.
+    int32_t GetConnectorKind(const ObjectTreeNode* element) const;
+    // A press on the element's tag with the connect tool: no tag does nothing; with no connection
+    // pending a connected tag gives its end back (GrabConnectionEnd, 1) and a free one starts a
+    // new connection there; with one pending, FinishConnection (a finished one drawn with a
+    // "level_bar" dummy uses one of the entry's COUNT). 1 only when an end was taken off.
+    int32_t ConnectAt(ObjectTreeNode* element, Tag* tag);
+    // Takes the connection's end at the tag off: the connection is pending again from its other
+    // end (m_bCableReversed 1 when the from end was taken), the link count loses 2, a power
+    // point's plug is deleted. Always 1; the press handler then takes the dummy of the tag's kind.
+    int32_t GrabConnectionEnd(ObjectTreeNode* element, Tag* tag);
+    // Ends the pending connection at the tag (a belt at the held dummy's "Wheel" tag): made only
+    // for a free tag of the start's category on another element, and not while the stretch limit
+    // pulls back. 1 when made; otherwise the connection stays pending.
+    int32_t FinishConnection(Tag* tag);
+    // Drops the pending connection: the start tag freed (its plug deleted), the record removed,
+    // the held dummy deleted when it came from no group.
+    void CancelConnection();
+    // Each frame while a connection is pending and the simulation is stopped: the loose end
+    // follows the held dummy (a cable pinned to the plug's "Wire" tag, a rope straight, a belt
+    // rebuilt around the dummy's wheel).
+    void UpdateConnectionPreview();
+    // A "tmo_fuze_dummy" placed outside the bar: the first call makes a new "tmo_fuze" at the
+    // cursor (m_pFuzeDrawn, its Fuse, a path of two points), each later one a point node at the
+    // cursor. Returns the node placed, or null when nothing was (a path of 10.0 or more).
+    ObjectTreeNode* PlaceFuzePoint();
+    // The right button ends the fuze being drawn (one bar fuze used when drawn from "level_bar"
+    // with more than one point node); CancelHeld ends the holding.
+    void EndFuzeDrawing();
+
+    // Actions on the held elements (game/flow/zor_game_selection_actions.cpp, zor_game_turn.cpp).
+    // Action kinds of ApplyToSelection.
+    static constexpr int32_t kActionTurn = 1;
+    static constexpr int32_t kActionFlip = 2;
+    static constexpr int32_t kActionSwitch = 3;  // editor only
+    static constexpr int32_t kActionUnlock = 4;
+    static constexpr int32_t kActionGoal = 5;
+    // One action on every held element that is neither a bar entry nor FIXED; when the result
+    // does not fit (desk, borders, placed or held elements, stretch limit) it runs once more
+    // with the flag inverted, with the invalid look and m_dLastActionFail = game time. Nothing
+    // while the simulation runs or with nothing held.
+    void ApplyToSelection(int32_t kind, uint8_t flag);
+    // One step by the element's own rule (flag 1 one way, 0 the other); VALB bit 64 needed.
+    void TurnElement(ObjectTreeNode* element, uint8_t flag);
+    // Mirrors the element by its own rule; VALB bit 128 needed.
+    void FlipElement(ObjectTreeNode* element);
+    // UNLOCKED toggled, GOAL cleared, every goal target at or of the element cleared.
+    void ToggleUnlocked(ObjectTreeNode* element);
+    // GOAL toggled and UNLOCKED cleared: editor only, stopped, not a bar entry, VALB bit 32.
+    void ToggleGoal(ObjectTreeNode* element);
+
     // Physical set-up of a run (zor_game_physics.cpp).
     // Rebuilds the physics world for a run: the world is cleared (the nodes forget their old
     // bodies), the two static table bodies are made (object 0 of "tmo_element_bars_pult",
