@@ -604,6 +604,26 @@ public:
     struct EffectPreset;
 
 private:
+    // Held-part steps (zor_game_held.cpp).
+    // Whether a held dummy of the kind (a connection type, or 0 for the fuze dummy) may be put
+    // down where it is.
+    bool DummyLookValid(int32_t kind);
+    // The tag of the type under the cursor as the connect tool takes it: the belt gear's belt
+    // tag within 0.17 of its centre but not within 0.03, every other with the owner's VALF.
+    Tag* ConnectorTagAtCursor(ObjectTreeNode* element, uint8_t type);
+    // The look of held elements: invalid at once over the machine or with a fuze off the table,
+    // else by the borders and the desk at most every 0.25 s.
+    void ChoosePlacementLook();
+    // The fuze being laid loses its cursor point; one left alone is deleted.
+    void EndFuzeLaying();
+    // The lamp's rope as a 0.03 strip from its "Rope" tag to (0, 2.5, 0) at z -0.75, on the
+    // start screen while the lamp has its node (game/flow/zor_game_shadows.cpp).
+    void DrawLampRope();
+    // Drawing steps (zor_game_drawing.cpp).
+    // The selected connection, or else the pending one, drawn once more while nothing is under
+    // the cursor and the run is stopped.
+    void DrawHighlightedConnection();
+
     // Switching steps (zor_game_actions.cpp).
     // The valve handle's ROTREL z: 0, pi/2, 0.
     void ToggleValve(ObjectTreeNode* valve);
