@@ -313,6 +313,20 @@ TEST_F(ConnectTool, BeltFollowsTheDummyAndEndsRoundTheSecondGear) {
     }
 }
 
+TEST_F(ConnectTool, ABeltGearIsFoundAwayFromItsCentreOnly) {
+    // The press handler's bounds for "tmo_belt_gear": min 0.17, max 0.03.
+    const D3DXVECTOR3 centre = TagOf(gearA, "Wheel")->worldPosition;
+    struct Row {
+        float offset;
+        bool found;
+    };
+    for (const Row& row : {Row{0.02f, false}, Row{0.1f, true}, Row{0.25f, true}}) {
+        SCOPED_TRACE(row.offset);
+        h.MoveCursor(centre + D3DXVECTOR3(row.offset, 0, 0));
+        EXPECT_EQ(G().FindConnectorTagAtCursor(gearA, 255, 0.17f, 0.03f) != nullptr, row.found);
+    }
+}
+
 TEST_F(ConnectTool, BeltDummyWithoutWheelLeavesTheBeltPendingWithOneLine) {
     HoldDummy("tmo_belt_dummy", false);
     PressOn(gearA, TagOf(gearA, "Wheel"));
@@ -461,6 +475,8 @@ TEST_F(FuzeDrawing, RightClickUsesOneBarFuzeWhenDrawnFromTheBar) {
     PlaceAt({1.0f, 0.0f, 0.0f});
     G().EndFuzeDrawing();
     EXPECT_EQ(entry->count, 1);
+    EXPECT_EQ(G().m_pFuzeDrawn, nullptr);
+    EXPECT_EQ(h.Selection()->GetChildCount(), 0u);
 
     // A fuze of its first point only uses none.
     G().m_pFuzeDrawn = nullptr;
