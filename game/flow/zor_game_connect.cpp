@@ -37,19 +37,6 @@ const D3DXVECTOR3 kBeltDummyOffset(0.3f, 0.2f, -0.1f);
 // The plug dummy's first two children are its plug, hidden while a plug sits on the tag.
 constexpr int32_t kPlugDummyParts = 2;
 
-const char* ShaderNameOf(uint8_t kind) {
-    switch (kind) {
-        case kTagTypePower:
-            return "power_cable";
-        case kTagTypeBelt:
-            return "drive_belt";
-        case kTagTypeRope:
-            return "rope";
-        default:
-            return nullptr;
-    }
-}
-
 Connection* ConnectionAt(const Tag* tag) {
     return tag->first.As<Connection>(TagAttachmentKind::kConnection);
 }
@@ -122,7 +109,7 @@ void CZORGame::StartConnection(ObjectTreeNode* element, Tag* tag) {
     if (m_pConnections == nullptr || tag->category == nullptr) {
         return;
     }
-    const char* shaderName = ShaderNameOf(tag->category->type);
+    const char* shaderName = ConnectionShaderName(tag->category->type);
     Shader* shader =
         shaderName != nullptr && m_pShaders != nullptr ? m_pShaders->Find(shaderName) : nullptr;
     if (tag->category->type == kTagTypePower && !CanPlacePlug(tag)) {
