@@ -3,10 +3,6 @@
 
 #include "game/simulation/zor_game.h"
 
-void CZORGame::DrawFuzes() {}
-
-void CZORGame::DrawConnectionShadows() {}
-
 void CZORGame::DrawHUD() {}
 
 void CZORGame::DrawTooltip() {}

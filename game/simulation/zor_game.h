@@ -396,6 +396,37 @@ public:
     // and context fields cleared; the parts of the experiment recounted and returned.
     int32_t DeleteSelection();
 
+    // Drawing of the held parts, fuzes, connections, target lines and element symbols
+    // (game/simulation/zor_game_drawing.cpp and zor_game_held.cpp). Drawing never changes a
+    // fuse's path: the level's RefreshFuzePaths renews them.
+    //
+    // Every object of the node's subtree rendered with the shader at the game time; the context
+    // element's subtree is skipped unless the placement look in force is the invalid one. A null
+    // shader draws nothing.
+    void DrawSubtreeWithShader(ObjectTreeNode* node, Shader* shader);
+    // The last tag of the category type in the element's subtree whose distance d from the
+    // cursor is above max and either below a positive min or at most the VALF of the node that
+    // owns the tag's object; null when none counts.
+    Tag* FindConnectorTagAtCursor(ObjectTreeNode* element, uint8_t type, float min, float max);
+    // Chooses the placement look of the held parts ("selection_valid" or "selection_invalid"
+    // into m_pSelectionShader) and draws them with it.
+    void DrawHeldParts();
+    // The white 0.1 strip of "target_line" from A's to B's position, only when both lie inside
+    // |x| <= 5 and |y| <= 4.
+    void DrawTargetLine(ObjectTreeNode* a, ObjectTreeNode* b);
+    // The goal symbol 0.12 left ("symbol_goal") or else the unlock symbol 0.12 right
+    // ("symbol_unlock") of every node of the list (ObjectTreeNode*); a fuze's place is its
+    // path's midpoint.
+    void DrawElementSymbols(const PtrList* list);
+    // Ends laying a fuze (its cursor point taken off; a fuze of one point deleted), hides the
+    // context menu and deletes a single held part that came from a bar: 1 when it did, else 0.
+    int32_t CancelHeld();
+    // Every "tmo_fuze" of the list (ObjectTreeNode*) that has a fuse is drawn with the shader
+    // (which becomes the fuse's own); a null shader draws nothing.
+    void UpdateFuzePaths(const PtrList* list, Shader* shader);
+    // Game time of the last border check of the held parts.
+    double m_dLastBorderCheck = 0.0;
+
     // The five flip counters of the table in game/flow/zor_game_counters.cpp, on their groups
     // (looked up by name when not bound yet), and VELOCITY 10 on "mo_element_count". E_FAIL, with
     // a "\tFAILED (...)" line at level 3, for a missing group or a digit script that adds no
