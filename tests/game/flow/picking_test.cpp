@@ -2,14 +2,17 @@
 // synthetic mouse through the real input and the real picking (tests/game/flow/picking_lab.h).
 
 #include <gtest/gtest.h>
+#include <ode/ode.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "game/flow/start_screen_lamp.h"
 #include "game/scene/object3d.h"
 #include "game/scene/object_tree.h"
 #include "game/scene/object_tree_node.h"
+#include "game/scene/physics_object.h"
 #include "game/simulation/connection_manager.h"
 #include "game/simulation/zor_game.h"
 #include "game/simulation/zor_level.h"
@@ -377,6 +380,36 @@ TEST_F(Picking, CatalogueBarsShowAndHideOnArrival) {
     bar->posRel.y = 0.0f;
     Step();
     EXPECT_EQ(bar->visible, 1);
+    EXPECT_EQ(Finish(), S_OK);
+    ExpectGoldenStart();
+}
+
+TEST_F(Picking, AClickOnTheStartScreenLampPushesItOncePerPress) {
+    ASSERT_EQ(Start(), S_OK);
+    ASSERT_EQ(Zor().m_bStartScreen, 1);
+    ObjectTreeNode* lamp = Zor().m_pLamp != nullptr ? Zor().m_pLamp->GetLamp() : nullptr;
+    ASSERT_NE(lamp, nullptr);
+    ASSERT_NE(lamp->body, nullptr);
+    dBodyID body = lamp->body->GetBody();
+    auto pushed = [body]() {
+        const dReal* f = dBodyGetForce(body);
+        const bool any = f[0] != 0 || f[1] != 0 || f[2] != 0;
+        dBodySetForce(body, 0, 0, 0);
+        return any;
+    };
+    for (int press = 0; press < 2; ++press) {
+        SCOPED_TRACE(press);
+        Hover(NodePixel(lamp));
+        pushed();
+        game().Button(game().frames + 1, 0, true);
+        Step();
+        EXPECT_EQ(Zor().m_pHoverNode, lamp);
+        EXPECT_TRUE(pushed());
+        Steps(3);  // held: no second push
+        EXPECT_FALSE(pushed());
+        Release();
+        EXPECT_FALSE(pushed());
+    }
     EXPECT_EQ(Finish(), S_OK);
     ExpectGoldenStart();
 }
