@@ -154,6 +154,8 @@ void CZORGame::GiveBackToBar() {
 void CZORGame::DropSelection() {
     ObjectTree* live = m_pWorld->GetLiveTree();
     live->UpdateTransforms(m_pSelection);
+    // The held fuzes' paths as they now lie.
+    m_pLevel->RefreshFuzePaths(m_pSelection->GetChildren());
     const Object3D* desk = m_pBarDesk != nullptr ? m_pBarDesk->GetO(0) : nullptr;
     const bool refused =
         (desk != nullptr &&
@@ -180,6 +182,9 @@ void CZORGame::ReturnToGrabPoint() {
     m_pSelection->pos = m_vGrabPoint;
     m_pSelection->StorePosition();
     m_pWorld->GetLiveTree()->UpdateTransforms(m_pSelection);
+    if (m_pLevel != nullptr) {
+        m_pLevel->RefreshFuzePaths(m_pSelection->GetChildren());
+    }
 }
 
 int32_t CZORGame::DeleteSelection() {

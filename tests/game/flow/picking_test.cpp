@@ -14,6 +14,7 @@
 #include "game/scene/object_tree_node.h"
 #include "game/scene/physics_object.h"
 #include "game/simulation/connection_manager.h"
+#include "game/simulation/fuse.h"
 #include "game/simulation/zor_game.h"
 #include "game/simulation/zor_level.h"
 #include "platform/input/physical_key.h"
@@ -156,6 +157,38 @@ TEST_F(Picking, ARefusedDropGoesBackToTheGrabPoint) {
     Drag(NodePixel(box), TablePixel(1.0f, 1.5f), 4);
     Settle();
     EXPECT_NEAR(box->pos.y, 1.5f, 0.03f);
+    EXPECT_EQ(Finish(), S_OK);
+    ExpectGoldenStart();
+}
+
+TEST_F(Picking, AGroupWhoseFuzePokesOutOfTheTableGoesBack) {
+    ASSERT_EQ(StartLab(), S_OK);
+    ObjectTreeNode* box = Place("tmo_box", 1.0f, 0.0f);
+    ObjectTree* live = game().GetSceneWorld()->GetLiveTree();
+    ObjectTreeNode* fuze = live->NewNode("tmo_fuze");
+    ASSERT_TRUE(Level().m_pElements->AddChild(fuze));
+    fuze->bks = 1;
+    for (const float x : {1.5f, 2.5f}) {
+        ObjectTreeNode* point = live->NewNode("tmo_fuze_point");
+        ASSERT_TRUE(fuze->AddChild(point));
+        point->usesPosRel = 1;
+        point->posRel = D3DXVECTOR3(x, 0.6f, 0.0f);
+        point->StorePosition();
+    }
+    fuze->fuse = new Fuse(&Level(), fuze, Zor().m_pFuseShader);
+    Settle();
+    Level().RefreshFuzePaths(Level().m_pElements->GetChildren());
+    // Both taken by a band, then dragged by the box so that the fuze ends beyond x 2.94.
+    Drag(TablePixel(0.2f, 1.2f), TablePixel(2.8f, -0.7f), 3);
+    ASSERT_EQ(Selection()->GetChildCount(), 2u);
+    Drag(NodePixel(box), TablePixel(1.6f, 0.0f), 4);
+    Settle();
+    EXPECT_NEAR(box->pos.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(fuze->GetChild(1)->pos.x, 2.5f, 1e-5f);
+    // Dragged the other way the fuze stays inside: the drop stands.
+    Drag(NodePixel(box), TablePixel(0.4f, 0.0f), 4);
+    Settle();
+    EXPECT_NEAR(box->pos.x, 0.4f, 0.03f);
     EXPECT_EQ(Finish(), S_OK);
     ExpectGoldenStart();
 }
