@@ -6,3 +6,5 @@
 void CZORGame::DrawHUD() {}
 
 void CZORGame::DrawTooltip() {}
+
+void CZORGame::OnStartScreenNote(ObjectTreeNode* /*note*/) {}

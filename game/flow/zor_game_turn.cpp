@@ -276,12 +276,6 @@ void CZORGame::PickUpFuze() {
     HideContextMenu();
 }
 
-void CZORGame::HideContextMenu() {
-    if (m_pContextMenu != nullptr) {
-        m_pContextMenu->SetVisible(0);
-    }
-}
-
 void CZORGame::SettleHeld() {
     ObjectTree* live = m_pWorld->GetLiveTree();
     live->UpdateTransforms(m_pSelection);

@@ -395,6 +395,39 @@ public:
     // The held elements deleted (editor) or given back to the parts bar (play mode), the hover
     // and context fields cleared; the parts of the experiment recounted and returned.
     int32_t DeleteSelection();
+    // The areas of the table by the cursor: the bar area (x > 3.15), below the table
+    // (y < -2.2). 1 or 0.
+    int32_t IsCursorOverBar() const;
+    int32_t IsCursorBelowTable() const;
+    // Puts a placed element into the hold group (absolute, at the cursor) and starts its grab.
+    void PickUpElement(ObjectTreeNode* element);
+    // Snaps a pipe or gear tag of a held TAGSNAP element onto the nearest free matching tag of
+    // the machine (closer than 0.2); else the hold group glides back to its free position. 1
+    // when it snapped.
+    int32_t SnapElement();
+    // The drop checks of a released holding: desk, borders, machine and fuzes inside the table;
+    // a refused drop goes back to the grab point.
+    void DropSelection();
+    void ReturnToGrabPoint();
+    // Catalogue bars that arrived low (POSREL y -2.0) are hidden, those that arrived at 0.0
+    // shown.
+    void UpdateBarVisibility();
+    // Puts the corners in order: x0 <= x1 and y0 <= y1.
+    static void NormalizeRect(int32_t* x0, int32_t* y0, int32_t* x1, int32_t* y1);
+
+    // Zones and walls sized by dragging (game/flow/zor_game_zones.cpp).
+    // The handle of the zone under the point: 0 none, 1 to 8 clockwise from the top-left corner
+    // (1 top-left, 2 top, 3 top-right, 4 right, 5 bottom-right, 6 bottom, 7 bottom-left, 8 left),
+    // in 0.1-wide bands inside the edges; z is not used.
+    int32_t GetZoneHandle(const ObjectTreeNode* zone, float x, float y, float z) const;
+    // 8 for the wall's first segment (also of a one-segment wall), 4 for its last, else 0.
+    static int32_t GetWallHandle(const ObjectTreeNode* wall, const ObjectTreeNode* segment);
+    // Start a resize of a "tmo_zone" under the cursor, or a lengthening of a "tmo_wall" at the
+    // pressed end segment; 1 when an edit started.
+    int32_t BeginZoneEdit(ObjectTreeNode* element);
+    int32_t BeginWallEdit(ObjectTreeNode* element, ObjectTreeNode* segment);
+    // The release over a start-screen note (a stand-in until the mode switches land).
+    void OnStartScreenNote(ObjectTreeNode* note);
 
     // Drawing of the held parts, fuzes, connections, target lines and element symbols
     // (game/simulation/zor_game_drawing.cpp and zor_game_held.cpp). Drawing never changes a
@@ -623,6 +656,41 @@ private:
     // The selected connection, or else the pending one, drawn once more while nothing is under
     // the cursor and the run is stopped.
     void DrawHighlightedConnection();
+    // Picking steps (game/flow/zor_game_picking.cpp, zor_game_placing.cpp,
+    // zor_game_release.cpp, zor_game_zones.cpp, zor_game_update.cpp).
+    // The held elements came from the catalogue or the parts bar.
+    bool HoldsFromBar() const;
+    bool HoldsAny() const;
+    void HideContextMenu();
+    void PressWithEmptyHold();
+    void PressWhileHolding(int32_t button);
+    // Takes the dummy of a re-grabbed connection end's kind from the catalogue into the hold.
+    void TakeEndDummy(const Tag* tag);
+    // The placed elements' new drag after a press on one of them.
+    void StartGroupDrag(ObjectTreeNode* element);
+    void PlaceHeld();
+    // Whether a limit refuses the held element, with its message posted.
+    bool PlacementLimited(const ObjectTreeNode* held);
+    // The copy of the held element placed (a fuze dummy becomes a fuze); null when none.
+    ObjectTreeNode* PlaceCopy(ObjectTreeNode* held);
+    void UseUpBarEntry();
+    void CancelPlacing();
+    void ResizeZone();
+    void LengthenWall();
+    // Removes the segments a refused drop had added to the lengthened wall.
+    void UndoWallGrowth();
+    void CollectRubberBand();
+    // The released placed elements back into the parts bar (play mode).
+    void ReturnHeldToBar();
+    // The held elements go into the group's children with their connections handed back.
+    void GiveBackToBar();
+    // The links the hold group's elements lose to the machine, off the level's link count.
+    void DisconnectHeld();
+    void UpdateHover();
+    void DeleteOverBar();
+    void DispatchMouseButtons();
+    // The user name holds the access word: no limit applies.
+    bool HasAccessWord() const;
 
     // Switching steps (zor_game_actions.cpp).
     // The valve handle's ROTREL z: 0, pi/2, 0.
@@ -699,7 +767,6 @@ private:
     void TurnPlain(ObjectTreeNode* element, float d);
     // A turned fuze is taken up again as a fuze dummy held at the cursor.
     void PickUpFuze();
-    void HideContextMenu();
     // After a turn: the hold group's transforms, the shadows and its elements' initial state.
     void SettleHeld();
     // Fuze drawing steps (game/flow/zor_game_fuze_drawing.cpp): a new fuze at the cursor, one

@@ -8,22 +8,26 @@
 //     TEST_F(MyPicking, Something) {
 //         ASSERT_EQ(Start(), S_OK);
 //         EnterLaboratory();                        // the editor, simulation stopped
-//         Press(TablePixel(0.5f, 0.0f));            // one frame: moved there, left button down
+//         Press(TablePixel(0.5f, 0.0f));            // two frames: moved there, left button down
 //         MoveTo(TablePixel(1.0f, 0.0f), 3);        // three frames of holding on the way
 //         Release();                                // one frame: the button up
 //         EXPECT_EQ(Finish(), S_OK);
 //     }
 //
-// Each step runs whole frames at once (Start() first). The controller's per-frame update runs in
-// every frame: by the frame itself once the frame calls it, else by the kit after the frame.
+// Each step runs whole frames at once (Start() first). Use the headless platform (`recording =
+// true`): on SDL's offscreen driver the system cursor does not follow synthetic moves. The
+// controller's per-frame update runs in every frame: by the frame itself once the frame calls it,
+// else by the kit after the frame.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "engine/render/mirn3d.h"
 #include "game/scene/object_tree.h"
 #include "game/scene/object_tree_node.h"
 #include "game/simulation/zor_game.h"
+#include "platform/d3dx/d3dx_math.h"
 #include "platform/input/physical_key.h"
 #include "tests/game/flow/flow_runner.h"
 
@@ -40,12 +44,29 @@ protected:
         Zor().m_bPlayMode = playMode ? 1 : 0;
     }
 
-    // Client pixels of a table point (z = 0), of any world point, and of a node's position.
-    D3DXVECTOR3 TablePixel(float x, float y) { return ProjectPoint(D3DXVECTOR3(x, y, 0.0f)); }
-    D3DXVECTOR3 WorldPixel(const D3DXVECTOR3& p) { return ProjectPoint(p); }
+    // Client pixels of a table point (z = 0), of any world point, and of a node's position,
+    // through the viewport and the transforms the device holds (those the picking unprojects
+    // with).
+    D3DXVECTOR3 TablePixel(float x, float y) { return WorldPixel(D3DXVECTOR3(x, y, 0.0f)); }
+    D3DXVECTOR3 WorldPixel(const D3DXVECTOR3& p) {
+        IDirect3DDevice8* device = game().GetMirn3D()->GetDevice();
+        D3DXVECTOR3 out(0, 0, 0);
+        if (device == nullptr) {
+            ADD_FAILURE() << "no device";
+            return out;
+        }
+        D3DVIEWPORT8 viewport{};
+        D3DXMATRIX projection;
+        D3DXMATRIX view;
+        device->GetViewport(&viewport);
+        device->GetTransform(D3DTS_PROJECTION, &projection);
+        device->GetTransform(D3DTS_VIEW, &view);
+        D3DXVec3Project(&out, &p, &viewport, &projection, &view, nullptr);
+        return out;
+    }
     D3DXVECTOR3 NodePixel(const ObjectTreeNode* node) {
         EXPECT_NE(node, nullptr);
-        return ProjectPoint(node != nullptr ? node->pos : D3DXVECTOR3(0, 0, 0));
+        return WorldPixel(node != nullptr ? node->pos : D3DXVECTOR3(0, 0, 0));
     }
 
     // One frame with the events given so far for it; the controller's update after it unless
@@ -68,9 +89,10 @@ protected:
         Move(pixel);
         Step();
     }
-    // Moved there and the button pressed in the next frame, then that frame.
+    // Moved there in one frame and the button pressed in the next, as a hand does it (the press
+    // anchors of the controller are where the mouse was in the frame before the press).
     void Press(const D3DXVECTOR3& pixel, int button = 0) {
-        Move(pixel);
+        Hover(pixel);
         game().Button(NextFrame(), button, true);
         Step();
     }
