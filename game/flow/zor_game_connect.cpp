@@ -181,12 +181,13 @@ int32_t CZORGame::FinishConnection(Tag* tag) {
         return 0;
     }
     Tag* start = connection->fromTag;
-    if (connection->kind == kTagTypeBelt && !EndBeltAt(connection, tag)) {
-        return 0;
-    }
     Tag* end = tag;
     if (end->category != start->category || end == start || ElementOf(end) == ElementOf(start) ||
-        ConnectionAt(end) != nullptr || (connection->kind == kTagTypePower && !CanPlacePlug(end))) {
+        ConnectionAt(end) != nullptr) {
+        return 0;
+    }
+    if ((connection->kind == kTagTypePower && !CanPlacePlug(end)) ||
+        (connection->kind == kTagTypeBelt && !EndBeltAt(connection, end))) {
         return 0;
     }
     end->first.Set(TagAttachmentKind::kConnection, connection);

@@ -22,23 +22,6 @@ constexpr uint8_t kValBGoal = 32;
 constexpr float kFurnitureClass = 5.0f;
 constexpr float kPlacedClass = 3.0f;
 
-// Whether an object of the node's subtree intersects the object.
-bool SubtreeHits(const ObjectTreeNode* node, const Object3D* object, float excludedClass) {
-    for (PtrListPos pos = node->GetObjects()->GetHeadPosition(); pos != nullptr;) {
-        if (Object3DManager::Intersects(node->GetObjects()->GetNextAs<Object3D>(pos), object,
-                                        excludedClass) != 0) {
-            return true;
-        }
-    }
-    for (PtrListPos pos = node->GetChildren()->GetHeadPosition(); pos != nullptr;) {
-        if (SubtreeHits(node->GetChildren()->GetNextAs<ObjectTreeNode>(pos), object,
-                        excludedClass)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 void CZORGame::ApplyToSelection(int32_t kind, uint8_t flag) {
@@ -92,7 +75,8 @@ bool CZORGame::HeldFit() {
     live->UpdateTransforms(m_pSelection);
     LimitConnectionStretch();
     const Object3D* desk = m_pBarDesk != nullptr ? m_pBarDesk->GetO(0) : nullptr;
-    if (desk != nullptr && SubtreeHits(m_pSelection, desk, kFurnitureClass)) {
+    if (desk != nullptr &&
+        live->AnyOverlapsO(m_pSelection->GetChildren(), desk, kFurnitureClass) != 0) {
         return false;
     }
     if (live->SubtreesOverlap(m_pSelection, m_pDummyBorders, kFurnitureClass) != 0 ||

@@ -260,7 +260,6 @@ void CZORGame::PickUpFuze() {
             m_pLevel->AddTemplateToBar(dummy);
         }
         m_pWorld->GetLiveTree()->GetObjectManager()->InvalidateShadows(1);
-        HideContextMenu();
     }
     m_pLevel->DeleteElements(m_pSelection);
     m_pPickedObject = nullptr;
@@ -268,10 +267,7 @@ void CZORGame::PickUpFuze() {
     m_pSourceGroup = group;
     m_pSourceEntry = group != nullptr ? group->FindChild("tmo_fuze_dummy", 0) : nullptr;
     if (m_pSourceEntry != nullptr) {
-        TakeFromBar(m_pSourceEntry, group);
-    }
-    if (m_pSelection != nullptr) {
-        m_pSelection->posRel = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+        TakeFromBar(m_pSourceEntry, group);  // held at the cursor, the hold group's POSREL 0
     }
     HideContextMenu();
 }

@@ -79,7 +79,7 @@ class ConnectFlow : public PickingTest {
 protected:
     // The picking laboratory with the connect tool's elements; the tree is written here, so
     // that StartLab's own writing of the laboratory finds it written and keeps it.
-    HRESULT StartConnectLab() {
+    HRESULT StartConnectLab(bool playMode = false) {
         using flow_tree_detail::Node;
         UseLab();
         const std::vector<std::pair<std::string, std::vector<LabTag>>> models = {
@@ -107,7 +107,7 @@ protected:
                                                          {"VALF 0.3"}, "SCAL 0.4 0.4 0.4")})));
         tree.files["scripts/elements/elements.msc"] = flow_tree_detail::Lines(lines);
         Prepare();
-        return StartLab();
+        return StartLab(playMode);
     }
 
     Tag* TagOf(ObjectTreeNode* e, const char* name) { return e->FindTag(name); }
@@ -219,6 +219,70 @@ TEST_F(ConnectFlow, CablesAndBeltsAreDrawnTakenOffAndCancelledByClicks) {
     EXPECT_EQ(w1->partner, nullptr);
     Click(TablePixel(0.0f, -1.0f), 1);
     EXPECT_EQ(Zor().m_pPendingConnection, nullptr);
+
+    EXPECT_EQ(Finish(), S_OK);
+    ExpectGoldenStart();
+}
+
+TEST_F(ConnectFlow, ThePartsBarPaysForCablesAndFuzesAndATurnIntoANeighbourIsTakenBack) {
+    ASSERT_EQ(StartConnectLab(true), S_OK);
+    ObjectTreeNode* a = Place("tmo_test_battery", -1.5f, 1.0f);
+    ObjectTreeNode* b = Place("tmo_test_battery", 1.0f, 1.3f);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+
+    // A cable drawn with a plug dummy of a bar entry of COUNT 2 leaves 1, and is the player's.
+    ObjectTreeNode* plugs = AddToBar("tmo_power_plug_dummy", 2);
+    ASSERT_NE(plugs, nullptr);
+    Click(NodePixel(plugs));
+    ASSERT_EQ(Selection()->GetChildCount(), 1u);
+    Click(TagPixel(TagOf(a, "Power01")));
+    Connection* cable = Zor().m_pPendingConnection;
+    ASSERT_NE(cable, nullptr);
+    Click(TagPixel(TagOf(b, "Power01")));
+    EXPECT_EQ(Zor().m_pPendingConnection, nullptr);
+    EXPECT_EQ(cable->unlocked, 1);
+    EXPECT_EQ(Level().m_pBar->FindChild("tmo_power_plug_dummy", 0)->count, 1);
+    Click(TablePixel(0.0f, -1.0f), 1);
+    ASSERT_EQ(Selection()->GetChildCount(), 0u);
+
+    // A fuze drawn from a bar entry of COUNT 2: each click a point, the right button ends it
+    // and uses one.
+    ObjectTreeNode* fuzes = AddToBar("tmo_fuze_dummy", 2);
+    ASSERT_NE(fuzes, nullptr);
+    Click(NodePixel(fuzes));
+    ASSERT_EQ(Selection()->GetChildCount(), 1u);
+    const D3DXVECTOR3 points[] = {{-2.0f, -1.0f, 0}, {-1.0f, -1.2f, 0}, {0.0f, -1.0f, 0}};
+    ObjectTreeNode* fuze = nullptr;
+    uint32_t n = 0;
+    for (const D3DXVECTOR3& p : points) {
+        Click(TablePixel(p.x, p.y));
+        fuze = Zor().m_pFuzeDrawn;
+        ASSERT_NE(fuze, nullptr);
+        EXPECT_EQ(fuze->GetChildCount(), ++n);
+    }
+    Click(TablePixel(1.0f, -1.0f), 1);
+    EXPECT_EQ(Zor().m_pFuzeDrawn, nullptr);
+    EXPECT_EQ(Level().m_pBar->FindChild("tmo_fuze_dummy", 0)->count, 1);
+    EXPECT_EQ(fuze->GetChildCount(), 3u);
+
+    // A box held by a click turns; next to a crate the turn is taken back with the invalid look.
+    ObjectTreeNode* box = Place("tmo_box", -1.0f, 2.5f);
+    box->valB = 64;
+    box->unlocked = 1;
+    Click(NodePixel(box));
+    ASSERT_EQ(Selection()->HasChild(box), box);
+    const float before = box->rot.z;
+    Zor().ApplyToSelection(CZORGame::kActionTurn, 0);
+    EXPECT_FLOAT_EQ(box->rot.z, before - 0.19634954f);
+    Zor().ApplyToSelection(CZORGame::kActionTurn, 1);
+    EXPECT_FLOAT_EQ(box->rot.z, before);
+    EXPECT_NE(Zor().m_pSelectionShader, Zor().m_pSelectionInvalidShader);
+    Place("tmo_crate", 0.02f, 2.5f);
+    Zor().ApplyToSelection(CZORGame::kActionTurn, 1);
+    EXPECT_FLOAT_EQ(box->rot.z, before);
+    EXPECT_EQ(Zor().m_pSelectionShader, Zor().m_pSelectionInvalidShader);
+    EXPECT_EQ(Zor().m_dLastActionFail, Zor().m_pHost->GetGameTime());
 
     EXPECT_EQ(Finish(), S_OK);
     ExpectGoldenStart();
