@@ -97,6 +97,8 @@ protected:
         }
         Lines lines = Split(tree.files["scripts/elements/elements.msc"]);
         lines = WithModel(lines, "tmo_belt_dummy", "lab_wheel");
+        // A fuze's first point is its first child.
+        lines = WithChildAtEnd(lines, "tmo_fuze", Node("tmo_fuze_point", {"POSREL 0 0 0"}));
         lines = WithChildAtEnd(
             lines, "element_bars",
             Node("mo_element_bar_connect",
