@@ -133,10 +133,11 @@ public:
     // world with OnContact as its contact handler, the two point lists (the target line holding
     // (0, 0, 0) and (-1, 0, 0)), and sets the construction's mode flags.
     //
-    // Deletes the level, the laboratory archive, the message ticker, the connections, the flag
-    // list, the lamp's rope, the physics world, the two point lists, the five counters and the
-    // lamp, in that order, each pointer left null; then the cones and the other members in
-    // reverse. The connections and the lamp's rope go before the world that holds their chains.
+    // Frees the fuses of the live tree's fuzes (nodes do not know theirs), then deletes the
+    // level, the laboratory archive, the message ticker, the connections, the flag list, the
+    // lamp's rope, the physics world, the two point lists, the five counters and the lamp, in
+    // that order, each pointer left null; then the cones and the other members in reverse. The
+    // connections and the lamp's rope go before the world that holds their chains.
     ~CZORGame();
     CZORGame(const CZORGame&) = delete;
     CZORGame& operator=(const CZORGame&) = delete;
@@ -357,10 +358,17 @@ public:
     // time (0.0 while paused): mouse and keys into game actions, hover, tooltip, furniture.
     void Update(double dt);
     uint32_t m_nFrameUpdates = 0;  // per-frame updates run (tests tell who ran the frame's)
-    // The fuzes and connections of the render pass, after layers 0 to 9.
+    // The fuzes and connections of the render pass, after layers 0 to 9
+    // (game/simulation/zor_game_drawing.cpp): the depth test off for the machine's and the held
+    // fuzes ("fuze", the held ones again in the placement look, a hovered fuze again with
+    // "selected_element" unless the look is the valid one), back to less-or-equal for every
+    // connection, then the selected or pending connection once more while nothing is hovered
+    // and the run is stopped.
     void DrawFuzes();
     // The controller's own shadows (fuzes, connections, the start-screen lamp's rope) into the
-    // stencil buffer, during the shadow pass.
+    // stencil buffer, during the shadow pass (game/flow/zor_game_shadows.cpp): the shadow pass's
+    // states with the wrapping increment, the cords shifted by (0.224, -0.28, 0.56) and the
+    // rope by (0.296, -0.37, 0.74).
     void DrawConnectionShadows();
     // The on-screen display, after the stencil shadows.
     void DrawHUD();
@@ -649,9 +657,6 @@ private:
     void ChoosePlacementLook();
     // The fuze being laid loses its cursor point; one left alone is deleted.
     void EndFuzeLaying();
-    // The lamp's rope as a 0.03 strip from its "Rope" tag to (0, 2.5, 0) at z -0.75, on the
-    // start screen while the lamp has its node (game/flow/zor_game_shadows.cpp).
-    void DrawLampRope();
     // Drawing steps (zor_game_drawing.cpp).
     // The selected connection, or else the pending one, drawn once more while nothing is under
     // the cursor and the run is stopped.
@@ -691,6 +696,10 @@ private:
     void DispatchMouseButtons();
     // The user name holds the access word: no limit applies.
     bool HasAccessWord() const;
+    // Shadow steps (game/flow/zor_game_shadows.cpp).
+    // The lamp's rope as a 0.03 strip from its "Rope" tag to (0, 2.5, 0) at z -0.75, on the
+    // start screen while the lamp has its node.
+    void DrawLampRope();
 
     // Switching steps (zor_game_actions.cpp).
     // The valve handle's ROTREL z: 0, pi/2, 0.

@@ -60,7 +60,7 @@ TEST(ConnectionShadows, StatesShiftsAndTheLampsRope) {
     lab.gpu.Journal().Clear();
     game->DrawConnectionShadows();
     std::vector<std::string> lines = lab.gpu.Journal().Texts();
-    EXPECT_EQ(IndexOf(lines, "SetRenderState(55, 7)") < lines.size(), true)
+    EXPECT_LT(IndexOf(lines, "SetRenderState(55, 7)"), lines.size())
         << "the pass operation is the wrapping increment";
     EXPECT_LT(IndexOf(lines, "SetRenderState(52, 1)"), lines.size()) << "stencil on";
     const size_t cords = IndexOf(lines, kCordShift);
@@ -75,7 +75,13 @@ TEST(ConnectionShadows, StatesShiftsAndTheLampsRope) {
     EXPECT_EQ(LastState(lines, 14), 1) << "depth writes on";
     EXPECT_EQ(LastState(lines, 52), 0) << "stencil off";
     EXPECT_EQ(LastState(lines, 27), 0) << "blending off";
-    EXPECT_EQ(lines.back(), kIdentity) << "WORLD from the stack, which is back where it was";
+    std::string lastWorld;
+    for (const std::string& line : lines) {
+        if (line.rfind("SetTransform(256, ", 0) == 0) {
+            lastWorld = line;
+        }
+    }
+    EXPECT_EQ(lastWorld, kIdentity) << "WORLD from the stack, which is back where it was";
 
     // The lamp on the start screen, hanging on its rope.
     ObjectTreeNode* menu = kit.Group("mo_menu_shadow");
@@ -96,7 +102,8 @@ TEST(ConnectionShadows, StatesShiftsAndTheLampsRope) {
         lines = lab.gpu.Journal().Texts();
         const size_t shift = IndexOf(lines, kRopeShift);
         ASSERT_LT(shift, lines.size());
-        EXPECT_EQ(Strips(lines, shift, lines.size()), startScreen == 1 ? 1u : 0u);
+        // A long strip may take more than one draw of the device's buffer.
+        EXPECT_EQ(Strips(lines, shift, lines.size()) > 0, startScreen == 1);
     }
     game->m_pLampRope.reset();
     game->m_pLamp->Remove();

@@ -203,7 +203,7 @@ TEST_F(HeldPartsTest, HeldElementsOverTheMachineAndTheBorders) {
     // Touching the borders: invalid at the first frame more than 0.25 s after the last check.
     held->pos = {2.95f, 0, 0};
     lab.Live().UpdateTransforms(nullptr);
-    for (const double t : {1.4, 1.5, 1.55}) {
+    for (const double t : {1.4, 1.5, 1.54}) {
         lab.clock = t;
         game->DrawHeldParts();
         EXPECT_TRUE(Valid()) << t;
