@@ -342,6 +342,19 @@ void Game::PlayResultSound(int32_t index) {
     }
 }
 
+void Game::ClearSelection() {
+    if (m_pGame != nullptr) {
+        m_pGame->ClearSelection();
+    }
+}
+
+void Game::GetMousePos(int32_t* x, int32_t* y) const {
+    POINT point;
+    m_input.GetMousePos(&point);
+    *x = point.x;
+    *y = point.y;
+}
+
 void Game::ShowLevelDone(const char* text) {
     CMirnWnd* line = m_dlgLevelDone.GetChildById(CDlgLevelDone::kPraise);
     if (line != nullptr) {

@@ -16,5 +16,3 @@ void Game::ToggleSimulation() {}
 // Mode switches and the campaign.
 void Game::OnQuestionResult(bool /*yes*/) {}
 
-// The selection.
-void Game::ClearSelection() {}
