@@ -23,6 +23,7 @@
 
 #include <cmath>
 
+#include "engine/render/camera.h"
 #include "engine/render/mirn3d.h"
 #include "game/scene/object_tree.h"
 #include "game/scene/object_tree_node.h"
@@ -42,6 +43,14 @@ protected:
     void EnterLaboratory(bool playMode = false) {
         Zor().SetEditorLabModeFlags();
         Zor().m_bPlayMode = playMode ? 1 : 0;
+        // The laboratory as its screens leave it: the table moving, the menu frozen, the camera
+        // at (0, 0, -12.8) (the start screen froze the one and moved the other).
+        Zor().m_pGameGroup->frozen = 0;
+        Zor().m_pMenuGroup->frozen = 1;
+        Camera* camera = game().GetCamera();
+        camera->SetPosition(D3DXVECTOR3(0.0f, 0.0f, -12.8f));
+        camera->SetLookAt(D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+        camera->Apply(game().GetMirn3D());
     }
 
     // Client pixels of a table point (z = 0), of any world point, and of a node's position,
