@@ -24,5 +24,3 @@ void Game::InitNextLevel() {}
 
 // Results and the selection.
 void Game::PlayResultSound(int32_t /*index*/) {}
-
-void Game::ClearSelection() {}
