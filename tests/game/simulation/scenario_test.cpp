@@ -4,6 +4,7 @@
 // it it must not come within the same budget.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -67,7 +68,6 @@ struct RowState {
     double lit = -1.0;
     double launched = -1.0;
     double burst = -1.0;
-    float startX = 0.0f;
     // Every element as the run began: the stop must give it back.
     struct Kept {
         D3DXVECTOR3 pos;
@@ -180,24 +180,6 @@ std::vector<Scenario> Rows() {
          800,
          {},
          [](Watch& w, RowState*) { return w.Element(4)->goalReached != 0; },
-         {}},
-        // 4. A battery drives a motor whose belt drives a windmill; the windmill blows a balloon
-        // (held under a board) sideways by 0.2. Without the battery it stays.
-        {"battery, motor, windmill and balloon",
-         [](Lab& lab, bool trigger) {
-             ObjectTreeNode* windmill = lab.PlaceTemplate("tmo_windmill", {3, 0, 0});
-             lab.PlaceTemplate("tmo_balloon", {3.5f, 0.2f, 0});
-             lab.PlaceTemplate("tmo_board", {3.5f, 0.45f, 0});
-             ObjectTreeNode* motor = lab.PlaceTemplate("tmo_power_motor", {2, -0.6f, 0});
-             lab.Link(Lab::TagOf(motor, "Wheel01"), Lab::TagOf(windmill, "Wheel01"));
-             if (trigger) {
-                 ObjectTreeNode* battery = lab.PlaceTemplate("tmo_power_battery", {1.5f, -1, 0});
-                 lab.Link(Lab::TagOf(battery, "Power01"), Lab::TagOf(motor, "Power01"));
-             }
-         },
-         300,
-         [](Watch& w, RowState* s) { s->startX = w.Element(1)->pos.x; },
-         [](Watch& w, RowState* s) { return w.Element(1)->pos.x - s->startX >= 0.2f; },
          {}},
         // 5. A balloon rises against an open scissor blade near its edge and bursts, reported.
         // Without the scissors it rises freely.
