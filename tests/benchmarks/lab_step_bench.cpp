@@ -1,16 +1,17 @@
-// A large laboratory stepped headless: 200 elements of the test catalogue (about 100 free
-// bodies on shelves, candles lighting fuzes to dynamite, batteries wired to motors and lamps,
-// motors belted to gears, boilers heated by candles with pipes, windmills, solar cells with
-// lamps) run for 10 simulated seconds. The counters give the simulated seconds per wall second
-// and the share of the wall time spent in the rule passes (ApplyRules, PostStepRules), in the
-// physics steps (with the contact handler) and in the rest of the fixed step (clocks, tree,
-// effects, connections, flags). The baseline is the same laboratory without elements, stepped
-// the same way in the same run.
+// A large laboratory stepped headless: 200 elements of the test catalogue (about 90 free bodies
+// on shelves, candles lighting fuzes to dynamite, batteries wired to motors and lamps, motors
+// belted to gears, boilers heated by candles with pipes, windmills, solar cells with lamps) run
+// for 10 simulated seconds. The counters give the simulated seconds per wall second and the share
+// of the wall time spent in the rule passes (ApplyRules, PostStepRules), in the physics steps
+// (with the contact handler) and in the rest of the fixed step (clocks, tree, effects,
+// connections, flags). The baseline is the same laboratory without elements, stepped the same
+// way in the same run. docs/lab_step_bench.md has the figures.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <memory>
 
+#include "game/scene/particle_chain.h"
 #include "game/scene/physics_world.h"
 #include "game/scene/tag_category.h"
 #include "game/simulation/connection_manager.h"
