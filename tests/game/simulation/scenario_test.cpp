@@ -246,6 +246,25 @@ std::vector<Scenario> Rows() {
                  EXPECT_EQ(e->visible, s->kept[i].visible);
              }
          }},
+        // 9. A weight falls on a bellows lever; the bellows' wind blows out the candle in its cone,
+        // reported. Without the weight the candle burns on.
+        {"weight, bellows and candle",
+         [](Lab& lab, bool trigger) {
+             ObjectTreeNode* bellows = lab.PlaceTemplate("tmo_wind_bellows", {3, 0, 0});
+             ObjectTreeNode* candle = lab.PlaceTemplate("tmo_candle", {0, 0, 0});
+             candle->goal = 1;
+             MoveSoThat(lab, candle, HeatAt(candle),
+                        TagPosition(bellows, "Wind01") + D3DXVECTOR3(0.2f, 0, 0));
+             if (trigger) {
+                 lab.PlaceTemplate("tmo_weight", {3, 0.4f, 0});
+             }
+         },
+         200,
+         {},
+         [](Watch& w, RowState*) {
+             return w.Element(1)->valF == 0.0f && w.Element(1)->goalReached != 0;
+         },
+         {}},
     };
 }
 
