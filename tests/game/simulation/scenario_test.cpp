@@ -68,6 +68,7 @@ struct RowState {
     double lit = -1.0;
     double launched = -1.0;
     double burst = -1.0;
+    bool motorRan = false;
     // Every element as the run began: the stop must give it back.
     struct Kept {
         D3DXVECTOR3 pos;
@@ -246,6 +247,30 @@ std::vector<Scenario> Rows() {
                  EXPECT_EQ(e->visible, s->kept[i].visible);
              }
          }},
+        // 8. A ball falls onto the raised lever of a switch between a battery and a motor: the
+        // lever drops, the switch is reported and the motor's rotor stands. Without the ball the
+        // motor runs on.
+        {"ball, switch and motor",
+         [](Lab& lab, bool trigger) {
+             ObjectTreeNode* battery = lab.PlaceTemplate("tmo_power_battery", {2, -0.5f, 0});
+             ObjectTreeNode* power = lab.PlaceTemplate("tmo_power_switch", {3, 0, 0});
+             power->goal = 1;
+             ObjectTreeNode* motor = lab.PlaceTemplate("tmo_power_motor", {4, -0.5f, 0});
+             lab.Link(battery->GetTagOfType(kTagTypePower, 0),
+                      power->GetTagOfType(kTagTypePower, 0));
+             lab.Link(power->GetTagOfType(kTagTypePower, 1), motor->GetTagOfType(kTagTypePower, 0));
+             if (trigger) {
+                 lab.PlaceTemplate("tmo_ball_tennis", {3.03f, 0.4f, 0});
+             }
+         },
+         300,
+         {},
+         [](Watch& w, RowState* s) {
+             const ObjectTreeNode* rotor = w.Element(2)->GetChild(0);
+             s->motorRan = s->motorRan || rotor->angularVelocity.z != 0.0f;
+             return w.Element(1)->goalReached != 0 && rotor->angularVelocity.z == 0.0f;
+         },
+         [](Watch&, RowState* s) { EXPECT_TRUE(s->motorRan); }},
         // 9. A weight falls on a bellows lever; the bellows' wind blows out the candle in its cone,
         // reported. Without the weight the candle burns on.
         {"weight, bellows and candle",
