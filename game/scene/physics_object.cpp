@@ -1,5 +1,6 @@
 #include "game/scene/physics_object.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -282,7 +283,7 @@ void PhysicsObject::DestroyBody() {
     }
 }
 
-void PhysicsObject::PostStep(double /*dt*/) {
+void PhysicsObject::PostStep(double dt) {
     if (m_bStatic != 0 || !HasShapes() || GuardState()) {
         return;
     }
@@ -301,8 +302,20 @@ void PhysicsObject::PostStep(double /*dt*/) {
     dBodySetAngularVel(m_body, 0.0, 0.0, spin);
     KeepGoodState();
     const dReal* v = dBodyGetLinearVel(m_body);
-    dBodyAddForce(m_body, -m_fLinearDrag * v[0], -m_fLinearDrag * v[1], 0.0);
-    dBodyAddTorque(m_body, 0.0, 0.0, -m_fAngularDrag * spin);
+    // The drags act over the next step as plain forces. On a body light enough that a drag
+    // would more than stop its motion within one step, it would reverse and grow the motion at
+    // every step instead, until ODE aborts on the body's state: such a drag is held to what
+    // stops the motion in one step.
+    dMass mass;
+    dBodyGetMass(m_body, &mass);
+    double linearDrag = m_fLinearDrag;
+    double angularDrag = m_fAngularDrag;
+    if (dt > 0.0) {
+        linearDrag = std::min(linearDrag, mass.mass / dt);
+        angularDrag = std::min(angularDrag, mass.I[10] / dt);  // I about z
+    }
+    dBodyAddForce(m_body, -linearDrag * v[0], -linearDrag * v[1], 0.0);
+    dBodyAddTorque(m_body, 0.0, 0.0, -angularDrag * spin);
 }
 
 void PhysicsObject::KeepGoodState() {

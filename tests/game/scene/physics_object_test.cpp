@@ -312,3 +312,34 @@ TEST(PhysicsObject, ShapesComeFromALoadedModelFile) {
     const Model* none = nullptr;
     EXPECT_EQ(world.AddObject(none, nullptr, 0, &pose, -1, 0)->GetShapeCount(), 0u);
 }
+
+// A drag too strong for a light body (the balloon's 0.1 on a sphere of 0.15 and density 0.5)
+// stops its motion within a step instead of reversing and growing it until ODE aborts; on a
+// heavy body it acts as given.
+TEST(PhysicsObject, DragNeverMoreThanStopsALightBodysMotion) {
+    PhysicsWorld world;
+    PhysicsObject* light = AddBall(&world, 0, 0, 0.15f);
+    light->SetDensity(0.5f);
+    light->SetAngularDrag(0.1f);
+    light->SetLinearDrag(50.0f);
+    PhysicsObject* heavy = AddBall(&world, 2, 0, 0.15f);
+    heavy->SetDensity(500.0f);
+    heavy->SetAngularDrag(0.1f);
+    for (PhysicsObject* o : {light, heavy}) {
+        dBodySetAngularVel(o->GetOwnBody(), 0, 0, 1.0);
+        dBodySetLinearVel(o->GetOwnBody(), 1.0, 0, 0);
+    }
+    for (int i = 0; i < 100; ++i) {
+        Tick(&world);
+        const dReal* w = dBodyGetAngularVel(light->GetOwnBody());
+        ASSERT_TRUE(std::isfinite(w[2])) << i;
+        EXPECT_LE(std::fabs(w[2]), 1.0) << i;
+        const dReal* v = dBodyGetLinearVel(light->GetOwnBody());
+        EXPECT_LE(std::fabs(v[0]), 1.0) << i;
+    }
+    // The heavy ball's spin decays by the drag as given: 0.1 against its inertia.
+    dMass mass;
+    dBodyGetMass(heavy->GetOwnBody(), &mass);
+    const double expected = std::exp(-0.1 / mass.I[10] * 1.0);
+    EXPECT_NEAR(dBodyGetAngularVel(heavy->GetOwnBody())[2], expected, 0.05);
+}

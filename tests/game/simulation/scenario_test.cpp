@@ -69,6 +69,7 @@ struct RowState {
     double launched = -1.0;
     double burst = -1.0;
     bool motorRan = false;
+    float startX = 0.0f;
     // Every element as the run began: the stop must give it back.
     struct Kept {
         D3DXVECTOR3 pos;
@@ -181,6 +182,25 @@ std::vector<Scenario> Rows() {
          800,
          {},
          [](Watch& w, RowState*) { return w.Element(4)->goalReached != 0; },
+         {}},
+        // 4. A battery drives a motor whose belt drives a windmill; the windmill blows a balloon,
+        // held up against a board, sideways by 0.2. Without the battery it stays.
+        {"battery, motor, windmill and balloon",
+         [](Lab& lab, bool trigger) {
+             // The motor turns the wheel backwards: the wings blow toward -x, along the board.
+             ObjectTreeNode* windmill = lab.PlaceTemplate("tmo_windmill", {3.5f, 0, 0});
+             lab.PlaceTemplate("tmo_balloon", {2.9f, 0.2f, 0});
+             lab.PlaceTemplate("tmo_board", {2.9f, 0.45f, 0});
+             ObjectTreeNode* motor = lab.PlaceTemplate("tmo_power_motor", {2.5f, -0.6f, 0});
+             lab.Link(Lab::TagOf(motor, "Wheel01"), Lab::TagOf(windmill, "Wheel01"));
+             if (trigger) {
+                 ObjectTreeNode* battery = lab.PlaceTemplate("tmo_power_battery", {1.5f, -1, 0});
+                 lab.Link(Lab::TagOf(battery, "Power01"), Lab::TagOf(motor, "Power01"));
+             }
+         },
+         300,
+         [](Watch& w, RowState* s) { s->startX = w.Element(1)->pos.x; },
+         [](Watch& w, RowState* s) { return std::fabs(w.Element(1)->pos.x - s->startX) >= 0.2f; },
          {}},
         // 5. A balloon rises against an open scissor blade near its edge and bursts, reported.
         // Without the scissors it rises freely.
