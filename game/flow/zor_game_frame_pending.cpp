@@ -5,10 +5,6 @@
 
 void CZORGame::Update(double /*dt*/) {}
 
-void CZORGame::DrawFuzes() {}
-
-void CZORGame::DrawConnectionShadows() {}
-
 void CZORGame::DrawHUD() {}
 
 void CZORGame::DrawTooltip() {}

@@ -1,6 +1,5 @@
 #include "game/scene/physics_object.h"
 
-#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -29,6 +28,13 @@ float PlanarAngleOfDirection(float x, float y) {
     const float angle = std::acos(c);
     // A positive turn carries (0, 1) towards -x.
     return x > 0.0f ? -angle : angle;
+}
+
+// A drag coefficient no larger than the one that takes all of the velocity away in one step of
+// dt from a body of that mass (or moment of inertia); the coefficient itself without a step.
+double StoppingAtMost(float drag, double inertia, double dt) {
+    const double stopping = dt > 0.0 ? inertia / dt : static_cast<double>(drag);
+    return std::fmin(static_cast<double>(drag), stopping);
 }
 
 void RotationAboutZ(dMatrix3 r, double angle) {
@@ -302,20 +308,12 @@ void PhysicsObject::PostStep(double dt) {
     dBodySetAngularVel(m_body, 0.0, 0.0, spin);
     KeepGoodState();
     const dReal* v = dBodyGetLinearVel(m_body);
-    // The drags act over the next step as plain forces. On a body light enough that a drag
-    // would more than stop its motion within one step, it would reverse and grow the motion at
-    // every step instead, until ODE aborts on the body's state: such a drag is held to what
-    // stops the motion in one step.
     dMass mass;
     dBodyGetMass(m_body, &mass);
-    double linearDrag = m_fLinearDrag;
-    double angularDrag = m_fAngularDrag;
-    if (dt > 0.0) {
-        linearDrag = std::min(linearDrag, mass.mass / dt);
-        angularDrag = std::min(angularDrag, mass.I[10] / dt);  // I about z
-    }
-    dBodyAddForce(m_body, -linearDrag * v[0], -linearDrag * v[1], 0.0);
-    dBodyAddTorque(m_body, 0.0, 0.0, -angularDrag * spin);
+    const double linear = StoppingAtMost(m_fLinearDrag, mass.mass, dt);
+    const double angular = StoppingAtMost(m_fAngularDrag, mass.I[10], dt);  // about z
+    dBodyAddForce(m_body, -linear * v[0], -linear * v[1], 0.0);
+    dBodyAddTorque(m_body, 0.0, 0.0, -angular * spin);
 }
 
 void PhysicsObject::KeepGoodState() {

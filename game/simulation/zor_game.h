@@ -302,15 +302,53 @@ public:
     // until each lands). The per-frame update after the frame's fixed steps, with the frame's
     // time (0.0 while paused): mouse and keys into game actions, hover, tooltip, furniture.
     void Update(double dt);
-    // The fuzes and connections of the render pass, after layers 0 to 9.
+    // The fuzes and connections of the render pass, after layers 0 to 9
+    // (game/simulation/zor_game_drawing.cpp): the depth test off for the machine's and the held
+    // fuzes ("fuze", the held ones again in the placement look, a hovered fuze again with
+    // "selected_element" unless the look is the valid one), back to less-or-equal for every
+    // connection, then the selected or pending connection once more while nothing is hovered
+    // and the run is stopped.
     void DrawFuzes();
     // The controller's own shadows (fuzes, connections, the start-screen lamp's rope) into the
-    // stencil buffer, during the shadow pass.
+    // stencil buffer, during the shadow pass (game/flow/zor_game_shadows.cpp): the shadow pass's
+    // states with the wrapping increment, the cords shifted by (0.224, -0.28, 0.56) and the
+    // rope by (0.296, -0.37, 0.74).
     void DrawConnectionShadows();
     // The on-screen display, after the stencil shadows.
     void DrawHUD();
     // The element tooltip, after the layer-10 objects.
     void DrawTooltip();
+
+    // Drawing of the held parts, fuzes, connections, target lines and element symbols
+    // (game/simulation/zor_game_drawing.cpp and zor_game_held.cpp). Drawing never changes a
+    // fuse's path: the level's RefreshFuzePaths renews them.
+    //
+    // Every object of the node's subtree rendered with the shader at the game time; the context
+    // element's subtree is skipped unless the placement look in force is the invalid one. A null
+    // shader draws nothing.
+    void DrawSubtreeWithShader(ObjectTreeNode* node, Shader* shader);
+    // The last tag of the category type in the element's subtree whose distance d from the
+    // cursor is above max and either below a positive min or at most the VALF of the node that
+    // owns the tag's object; null when none counts.
+    Tag* FindConnectorTagAtCursor(ObjectTreeNode* element, uint8_t type, float min, float max);
+    // Chooses the placement look of the held parts ("selection_valid" or "selection_invalid"
+    // into m_pSelectionShader) and draws them with it.
+    void DrawHeldParts();
+    // The white 0.1 strip of "target_line" from A's to B's position, only when both lie inside
+    // |x| <= 5 and |y| <= 4.
+    void DrawTargetLine(ObjectTreeNode* a, ObjectTreeNode* b);
+    // The goal symbol 0.12 left ("symbol_goal") or else the unlock symbol 0.12 right
+    // ("symbol_unlock") of every node of the list (ObjectTreeNode*); a fuze's place is its
+    // path's midpoint.
+    void DrawElementSymbols(const PtrList* list);
+    // Ends laying a fuze (its cursor point taken off; a fuze of one point deleted), hides the
+    // context menu and deletes a single held part that came from a bar: 1 when it did, else 0.
+    int32_t CancelHeld();
+    // Every "tmo_fuze" of the list (ObjectTreeNode*) that has a fuse is drawn with the shader
+    // (which becomes the fuse's own); a null shader draws nothing.
+    void UpdateFuzePaths(const PtrList* list, Shader* shader);
+    // Game time of the last border check of the held parts.
+    double m_dLastBorderCheck = 0.0;
 
     // The five flip counters of the table in game/flow/zor_game_counters.cpp, on their groups
     // (looked up by name when not bound yet), and VELOCITY 10 on "mo_element_count". E_FAIL, with
@@ -489,6 +527,27 @@ public:
     struct EffectPreset;
 
 private:
+    // Held-part steps (zor_game_held.cpp).
+    // Whether a held dummy of the kind (a connection type, or 0 for the fuze dummy) may be put
+    // down where it is.
+    bool DummyLookValid(int32_t kind);
+    // The tag of the type under the cursor as the connect tool takes it: the belt gear's belt
+    // tag within 0.17 of its centre but not within 0.03, every other with the owner's VALF.
+    Tag* ConnectorTagAtCursor(ObjectTreeNode* element, uint8_t type);
+    // The look of held elements: invalid at once over the machine or with a fuze off the table,
+    // else by the borders and the desk at most every 0.25 s.
+    void ChoosePlacementLook();
+    // The fuze being laid loses its cursor point; one left alone is deleted.
+    void EndFuzeLaying();
+    // Drawing steps (zor_game_drawing.cpp).
+    // The selected connection, or else the pending one, drawn once more while nothing is under
+    // the cursor and the run is stopped.
+    void DrawHighlightedConnection();
+    // Shadow steps (game/flow/zor_game_shadows.cpp).
+    // The lamp's rope as a 0.03 strip from its "Rope" tag to (0, 2.5, 0) at z -0.75, on the
+    // start screen while the lamp has its node.
+    void DrawLampRope();
+
     // Switching steps (zor_game_actions.cpp).
     // The valve handle's ROTREL z: 0, pi/2, 0.
     void ToggleValve(ObjectTreeNode* valve);

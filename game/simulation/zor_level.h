@@ -183,6 +183,17 @@ public:
     // area, else 0.
     static int32_t FuzesInsideArea(const PtrList* list);
 
+    // Element animation (element_animation.cpp). Once per drawn frame, outside the fixed step:
+    // while running the steam engines' linkages, the heat sources' flames and the governors'
+    // arms, then the live tree's transforms without glide; always the candle, blowtorch and
+    // cannon flames, the rocket's exhaust, the lamps' glow and the arrows' pulse (also of the
+    // arrows held in "selection"); while not solved the part bonus from the bar. The steps take
+    // their step lengths and clocks from the nodes, not from dt.
+    void AnimateElements(double dt);
+    // The rod and piston of a steam engine placed from its wheel's ROT z (crank 0.13, rod 0.47,
+    // rod offset 0.46); nothing when a part is missing.
+    static void MoveSteamEngineLinkage(ObjectTreeNode* engine);
+
     // The element rule pass (rule_pass.cpp). Called once per fixed step while the laboratory is
     // shown, running or not: the bar flames and the countdown always, the element loops only
     // while the simulation runs.

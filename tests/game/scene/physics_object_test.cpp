@@ -178,7 +178,8 @@ TEST(PhysicsObject, SetPositionStaysInThePlaneAndSetVelocityKeepsZ) {
 
 TEST(PhysicsObject, PostStepProjectsBackIntoThePlaneAndAddsDrag) {
     PhysicsWorld world;
-    PhysicsObject* o = AddBall(&world, 0, 0, 0.1f);
+    // Heavy enough that the drag stops nothing within the step (see the next test).
+    PhysicsObject* o = AddBall(&world, 0, 0, 1.0f);
     o->SetLinearDrag(2.0f);
     o->SetAngularDrag(0.5f);
     dBodyID b = o->GetBody();
@@ -219,6 +220,37 @@ TEST(PhysicsObject, PostStepProjectsBackIntoThePlaneAndAddsDrag) {
     q = dBodyGetQuaternion(b);
     EXPECT_EQ(q[0], 1.0);
     EXPECT_EQ(q[3], 0.0);
+}
+
+// A balloon's size and set-up: its drag would take more than all of its spin and speed in one
+// step. The drag stops them instead, and the world keeps stepping (the full drag reverses and
+// doubles the spin each step until ODE aborts on the state).
+TEST(PhysicsObject, DragOfALightBodyStopsItsMotionAtMost) {
+    PhysicsWorld world;
+    PhysicsObject* o = AddBall(&world, 0, 0, 0.125f);
+    o->SetDensity(0.5f);
+    o->SetLinearDrag(3.0f);
+    o->SetAngularDrag(0.1f);
+    dBodyID b = o->GetBody();
+    dMass mass;
+    dBodyGetMass(b, &mass);
+    ASSERT_GT(0.1 * kHalfStep, mass.I[10]);
+    ASSERT_GT(3.0 * kHalfStep, mass.mass);
+    dBodySetAngularVel(b, 0.0, 0.0, 3.0);
+    dBodySetLinearVel(b, 0.5, -1.0, 0.0);
+    dBodySetForce(b, 0, 0, 0);
+    dBodySetTorque(b, 0, 0, 0);
+    o->PostStep(kHalfStep);
+    EXPECT_NEAR(dBodyGetTorque(b)[2], -mass.I[10] / kHalfStep * 3.0, 1e-12);
+    EXPECT_NEAR(dBodyGetForce(b)[0], -mass.mass / kHalfStep * 0.5, 1e-12);
+    EXPECT_NEAR(dBodyGetForce(b)[1], mass.mass / kHalfStep * 1.0, 1e-12);
+    for (int i = 0; i < 200; ++i) {
+        dBodyAddTorque(b, 0.0, 0.0, 0.01);  // a lift off its centre keeps turning it
+        world.Step(kHalfStep);
+        const double spin = dBodyGetAngularVel(b)[2];
+        ASSERT_TRUE(std::isfinite(spin)) << i;
+        EXPECT_LT(std::fabs(spin), 3.0) << i;
+    }
 }
 
 TEST(PhysicsObject, WithoutShapesItIsInertAndNeverAborts) {
@@ -311,35 +343,4 @@ TEST(PhysicsObject, ShapesComeFromALoadedModelFile) {
     EXPECT_EQ(o->GetShapeCount(), 2u);
     const Model* none = nullptr;
     EXPECT_EQ(world.AddObject(none, nullptr, 0, &pose, -1, 0)->GetShapeCount(), 0u);
-}
-
-// A drag too strong for a light body (the balloon's 0.1 on a sphere of 0.15 and density 0.5)
-// stops its motion within a step instead of reversing and growing it until ODE aborts; on a
-// heavy body it acts as given.
-TEST(PhysicsObject, DragNeverMoreThanStopsALightBodysMotion) {
-    PhysicsWorld world;
-    PhysicsObject* light = AddBall(&world, 0, 0, 0.15f);
-    light->SetDensity(0.5f);
-    light->SetAngularDrag(0.1f);
-    light->SetLinearDrag(50.0f);
-    PhysicsObject* heavy = AddBall(&world, 2, 0, 0.15f);
-    heavy->SetDensity(500.0f);
-    heavy->SetAngularDrag(0.1f);
-    for (PhysicsObject* o : {light, heavy}) {
-        dBodySetAngularVel(o->GetOwnBody(), 0, 0, 1.0);
-        dBodySetLinearVel(o->GetOwnBody(), 1.0, 0, 0);
-    }
-    for (int i = 0; i < 100; ++i) {
-        Tick(&world);
-        const dReal* w = dBodyGetAngularVel(light->GetOwnBody());
-        ASSERT_TRUE(std::isfinite(w[2])) << i;
-        EXPECT_LE(std::fabs(w[2]), 1.0) << i;
-        const dReal* v = dBodyGetLinearVel(light->GetOwnBody());
-        EXPECT_LE(std::fabs(v[0]), 1.0) << i;
-    }
-    // The heavy ball's spin decays by the drag as given: 0.1 against its inertia.
-    dMass mass;
-    dBodyGetMass(heavy->GetOwnBody(), &mass);
-    const double expected = std::exp(-0.1 / mass.I[10] * 1.0);
-    EXPECT_NEAR(dBodyGetAngularVel(heavy->GetOwnBody())[2], expected, 0.05);
 }
