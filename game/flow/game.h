@@ -248,7 +248,7 @@ public:
     double GetMainTime() const { return m_dMainTime; }
     void SetMainTime(double seconds) { m_dMainTime = seconds; }
     double GetStepLength() const { return m_dStepLength; }
-    double GetGameTime() const { return m_dGameTime; }
+    double GetGameTime() const override { return m_dGameTime; }
     float GetFPS() const { return m_fFPS; }
     // The mouse position taken by the last fixed step, in client pixels.
     int32_t GetMouseX() const { return m_nMouseX; }
@@ -344,6 +344,7 @@ public:
     bool IsKeyDown(uint8_t dik) const override;
     bool IsButtonDown(int32_t button) const override;
     bool HasFocus() const override { return m_desktop.IsFocused(); }
+    void GetMousePos(int32_t* x, int32_t* y) const override;
     void UpdateCounter(GameCounter counter, double dt, uint32_t value) override;
     void UpdateStartScreenLamp(double dt) override;
     void ClearSelection() override;

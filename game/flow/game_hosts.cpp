@@ -318,6 +318,19 @@ bool Game::IsButtonDown(int32_t button) const {
     return IsMouseButtonDown(button);
 }
 
+void Game::ClearSelection() {
+    if (m_pGame != nullptr) {
+        m_pGame->ClearSelection();
+    }
+}
+
+void Game::GetMousePos(int32_t* x, int32_t* y) const {
+    POINT point;
+    m_input.GetMousePos(&point);
+    *x = point.x;
+    *y = point.y;
+}
+
 void Game::ShowLevelDone(const char* text) {
     CMirnWnd* line = m_dlgLevelDone.GetChildById(CDlgLevelDone::kPraise);
     if (line != nullptr) {

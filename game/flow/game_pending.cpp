@@ -59,5 +59,3 @@ HRESULT Game::SaveCampaignLab() {
 }
 
 void Game::PlayResultSound(int32_t /*index*/) {}
-
-void Game::ClearSelection() {}

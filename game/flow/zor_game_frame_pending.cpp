@@ -3,8 +3,8 @@
 
 #include "game/simulation/zor_game.h"
 
-void CZORGame::Update(double /*dt*/) {}
-
 void CZORGame::DrawHUD() {}
 
 void CZORGame::DrawTooltip() {}
+
+void CZORGame::OnStartScreenNote(ObjectTreeNode* /*note*/) {}

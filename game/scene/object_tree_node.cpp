@@ -168,6 +168,14 @@ bool ObjectTreeNode::AddChild(ObjectTreeNode* child) {
     return true;
 }
 
+bool ObjectTreeNode::AddChildFirst(ObjectTreeNode* child) {
+    if (child == nullptr || children_->AddHead(child) == nullptr) {
+        return false;
+    }
+    child->parent = this;
+    return true;
+}
+
 bool ObjectTreeNode::AddO(Object3D* object) {
     if (object == nullptr || objects_.AddTail(object) == nullptr) {
         return false;

@@ -50,6 +50,8 @@ public:
 
     // Appends a child and makes this node its parent; false when memory runs out.
     bool AddChild(ObjectTreeNode* child);
+    // The same at the head of the children.
+    bool AddChildFirst(ObjectTreeNode* child);
     // Appends an object (its owner becomes this node); false when memory runs out.
     bool AddO(Object3D* object);
 

@@ -68,6 +68,10 @@ public:
     virtual bool IsButtonDown(int32_t button) const = 0;
     // Whether the desktop window has the input focus.
     virtual bool HasFocus() const = 0;
+    // The mouse cursor in client pixels, as of the last poll.
+    virtual void GetMousePos(int32_t* x, int32_t* y) const = 0;
+    // The game clock (seconds): runs while the game is not paused.
+    virtual double GetGameTime() const = 0;
 
     // Counters, the start-screen lamp and the selection.
     // One animation step of the counter toward the value.

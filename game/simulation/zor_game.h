@@ -133,10 +133,11 @@ public:
     // world with OnContact as its contact handler, the two point lists (the target line holding
     // (0, 0, 0) and (-1, 0, 0)), and sets the construction's mode flags.
     //
-    // Deletes the level, the laboratory archive, the message ticker, the connections, the flag
-    // list, the lamp's rope, the physics world, the two point lists, the five counters and the
-    // lamp, in that order, each pointer left null; then the cones and the other members in
-    // reverse. The connections and the lamp's rope go before the world that holds their chains.
+    // Frees the fuses of the live tree's fuzes (nodes do not know theirs), then deletes the
+    // level, the laboratory archive, the message ticker, the connections, the flag list, the
+    // lamp's rope, the physics world, the two point lists, the five counters and the lamp, in
+    // that order, each pointer left null; then the cones and the other members in reverse. The
+    // connections and the lamp's rope go before the world that holds their chains.
     ~CZORGame();
     CZORGame(const CZORGame&) = delete;
     CZORGame& operator=(const CZORGame&) = delete;
@@ -245,6 +246,60 @@ public:
     // glass (object 0 of its child "tmo_light_pocketlamp_glass"), each made once.
     void SetPocketLamp(ObjectTreeNode* element);
 
+    // The connect tool (game/flow/zor_game_connect.cpp, zor_game_fuze_drawing.cpp). Connector
+    // kinds are the tag category types: 254 power cable, 255 drive belt, 253 rope.
+    // The kind a connector dummy draws, by its exact template name ("tmo_power_plug_dummy" 254,
+    // "tmo_belt_dummy" 255, "tmo_rope_dummy" 253); -1 for any other element or none.
+    int32_t GetConnectorKind(const ObjectTreeNode* element) const;
+    // A press on the element's tag with the connect tool: no tag does nothing; with no connection
+    // pending a connected tag gives its end back (GrabConnectionEnd, 1) and a free one starts a
+    // new connection there; with one pending, FinishConnection (a finished one drawn with a
+    // "level_bar" dummy uses one of the entry's COUNT). 1 only when an end was taken off.
+    int32_t ConnectAt(ObjectTreeNode* element, Tag* tag);
+    // Takes the connection's end at the tag off: the connection is pending again from its other
+    // end (m_bCableReversed 1 when the from end was taken), the link count loses 2, a power
+    // point's plug is deleted. Always 1; the press handler then takes the dummy of the tag's kind.
+    int32_t GrabConnectionEnd(ObjectTreeNode* element, Tag* tag);
+    // Ends the pending connection at the tag (a belt at the held dummy's "Wheel" tag): made only
+    // for a free tag of the start's category on another element, and not while the stretch limit
+    // pulls back. 1 when made; otherwise the connection stays pending.
+    int32_t FinishConnection(Tag* tag);
+    // Drops the pending connection: the start tag freed (its plug deleted), the record removed,
+    // the held dummy deleted when it came from no group.
+    void CancelConnection();
+    // Each frame while a connection is pending and the simulation is stopped: the loose end
+    // follows the held dummy (a cable pinned to the plug's "Wire" tag, a rope straight, a belt
+    // rebuilt around the dummy's wheel).
+    void UpdateConnectionPreview();
+    // A "tmo_fuze_dummy" placed outside the bar: the first call makes a new "tmo_fuze" at the
+    // cursor (m_pFuzeDrawn, its Fuse, a path of two points), each later one a point node at the
+    // cursor. Returns the node placed, or null when nothing was (a path of 10.0 or more).
+    ObjectTreeNode* PlaceFuzePoint();
+    // The right button ends the fuze being drawn (one bar fuze used when drawn from "level_bar"
+    // with more than one point node); CancelHeld ends the holding.
+    void EndFuzeDrawing();
+
+    // Actions on the held elements (game/flow/zor_game_selection_actions.cpp, zor_game_turn.cpp).
+    // Action kinds of ApplyToSelection.
+    static constexpr int32_t kActionTurn = 1;
+    static constexpr int32_t kActionFlip = 2;
+    static constexpr int32_t kActionSwitch = 3;  // editor only
+    static constexpr int32_t kActionUnlock = 4;
+    static constexpr int32_t kActionGoal = 5;
+    // One action on every held element that is neither a bar entry nor FIXED; when the result
+    // does not fit (desk, borders, placed or held elements, stretch limit) it runs once more
+    // with the flag inverted, with the invalid look and m_dLastActionFail = game time. Nothing
+    // while the simulation runs or with nothing held.
+    void ApplyToSelection(int32_t kind, uint8_t flag);
+    // One step by the element's own rule (flag 1 one way, 0 the other); VALB bit 64 needed.
+    void TurnElement(ObjectTreeNode* element, uint8_t flag);
+    // Mirrors the element by its own rule; VALB bit 128 needed.
+    void FlipElement(ObjectTreeNode* element);
+    // UNLOCKED toggled, GOAL cleared, every goal target at or of the element cleared.
+    void ToggleUnlocked(ObjectTreeNode* element);
+    // GOAL toggled and UNLOCKED cleared: editor only, stopped, not a bar entry, VALB bit 32.
+    void ToggleGoal(ObjectTreeNode* element);
+
     // Physical set-up of a run (zor_game_physics.cpp).
     // Rebuilds the physics world for a run: the world is cleared (the nodes forget their old
     // bodies), the two static table bodies are made (object 0 of "tmo_element_bars_pult",
@@ -302,6 +357,7 @@ public:
     // until each lands). The per-frame update after the frame's fixed steps, with the frame's
     // time (0.0 while paused): mouse and keys into game actions, hover, tooltip, furniture.
     void Update(double dt);
+    uint32_t m_nFrameUpdates = 0;  // per-frame updates run (tests tell who ran the frame's)
     // The fuzes and connections of the render pass, after layers 0 to 9
     // (game/simulation/zor_game_drawing.cpp): the depth test off for the machine's and the held
     // fuzes ("fuze", the held ones again in the placement look, a hovered fuze again with
@@ -318,6 +374,68 @@ public:
     void DrawHUD();
     // The element tooltip, after the layer-10 objects.
     void DrawTooltip();
+
+    // Picking, dragging and snapping (game/flow/zor_game_picking.cpp, zor_game_placing.cpp,
+    // zor_game_release.cpp). The hold group "selection" carries the held elements; it follows
+    // the cursor while its uses-POSREL flag is set and stays put while it is clear.
+    // The mouse ray into m_vPickOrigin and m_vPickDir, and the cursor on the plane z = 0 under
+    // it (no glide); a ray parallel to the plane leaves the cursor where it was.
+    void DragOnPlane();
+    // A press of button 0 (left) or 1 (right), in the frame it went down.
+    void OnMouse(int32_t button);
+    // Each later frame of the press while the button stays down.
+    void OnMouseHeld(int32_t button);
+    // Each frame with neither left nor right down: the release of each button held before, then
+    // the press anchors reset.
+    void OnMouseUp();
+    // Once per release of button 0 or 1: the rubber band, the return to the bar, the delete below
+    // the table or the drop checks.
+    void OnMouseReleased(int32_t button);
+    // Copies the bar entry into the hold group (the old holding dropped first) and returns the
+    // copy; null, with nothing changed, when it cannot be made.
+    ObjectTreeNode* TakeFromBar(ObjectTreeNode* entry, ObjectTreeNode* bar);
+    // Keeps a drawn cable end within 3.0 of its start, and every connected tag of the held
+    // elements within 3.0 of its partner; m_bPulledBack tells whether it moved them.
+    void LimitConnectionStretch();
+    // Ends the holding: the held elements stay where they are, the hold group follows the cursor
+    // again, the machine's free tags link. The callers then drop the held elements.
+    void ClearSelection();
+    // The held elements deleted (editor) or given back to the parts bar (play mode), the hover
+    // and context fields cleared; the parts of the experiment recounted and returned.
+    int32_t DeleteSelection();
+    // The areas of the table by the cursor: the bar area (x > 3.15), below the table
+    // (y < -2.2). 1 or 0.
+    int32_t IsCursorOverBar() const;
+    int32_t IsCursorBelowTable() const;
+    // Puts a placed element into the hold group (absolute, at the cursor) and starts its grab.
+    void PickUpElement(ObjectTreeNode* element);
+    // Snaps a pipe or gear tag of a held TAGSNAP element onto the nearest free matching tag of
+    // the machine (closer than 0.2); else the hold group glides back to its free position. 1
+    // when it snapped.
+    int32_t SnapElement();
+    // The drop checks of a released holding: desk, borders, machine and fuzes inside the table;
+    // a refused drop goes back to the grab point.
+    void DropSelection();
+    void ReturnToGrabPoint();
+    // Catalogue bars that arrived low (POSREL y -2.0) are hidden, those that arrived at 0.0
+    // shown.
+    void UpdateBarVisibility();
+    // Puts the corners in order: x0 <= x1 and y0 <= y1.
+    static void NormalizeRect(int32_t* x0, int32_t* y0, int32_t* x1, int32_t* y1);
+
+    // Zones and walls sized by dragging (game/flow/zor_game_zones.cpp).
+    // The handle of the zone under the point: 0 none, 1 to 8 clockwise from the top-left corner
+    // (1 top-left, 2 top, 3 top-right, 4 right, 5 bottom-right, 6 bottom, 7 bottom-left, 8 left),
+    // in 0.1-wide bands inside the edges; z is not used.
+    int32_t GetZoneHandle(const ObjectTreeNode* zone, float x, float y, float z) const;
+    // 8 for the wall's first segment (also of a one-segment wall), 4 for its last, else 0.
+    static int32_t GetWallHandle(const ObjectTreeNode* wall, const ObjectTreeNode* segment);
+    // Start a resize of a "tmo_zone" under the cursor, or a lengthening of a "tmo_wall" at the
+    // pressed end segment; 1 when an edit started.
+    int32_t BeginZoneEdit(ObjectTreeNode* element);
+    int32_t BeginWallEdit(ObjectTreeNode* element, ObjectTreeNode* segment);
+    // The release over a start-screen note (a stand-in until the mode switches land).
+    void OnStartScreenNote(ObjectTreeNode* note);
 
     // Drawing of the held parts, fuzes, connections, target lines and element symbols
     // (game/simulation/zor_game_drawing.cpp and zor_game_held.cpp). Drawing never changes a
@@ -448,7 +566,7 @@ public:
     uint8_t m_bPullingBack = 0;
     // The message ticker (a MessageListView of the game flow, made with the effect looks).
     FlowOwned<MessageList> m_pMessages{nullptr, nullptr};
-    Tag* m_pConnectStart = nullptr;
+    ObjectTreeNode* m_pConnectStart = nullptr;  // the element the pending connection began at
     uint8_t m_bEndRegrabbed = 0;
     ObjectTreeNode* m_pWallEdited = nullptr;
     int32_t m_nZoneHandle = 0;
@@ -543,6 +661,41 @@ private:
     // The selected connection, or else the pending one, drawn once more while nothing is under
     // the cursor and the run is stopped.
     void DrawHighlightedConnection();
+    // Picking steps (game/flow/zor_game_picking.cpp, zor_game_placing.cpp,
+    // zor_game_release.cpp, zor_game_zones.cpp, zor_game_update.cpp).
+    // The held elements came from the catalogue or the parts bar.
+    bool HoldsFromBar() const;
+    bool HoldsAny() const;
+    void HideContextMenu();
+    void PressWithEmptyHold();
+    void PressWhileHolding(int32_t button);
+    // Takes the dummy of a re-grabbed connection end's kind from the catalogue into the hold.
+    void TakeEndDummy(const Tag* tag);
+    // The placed elements' new drag after a press on one of them.
+    void StartGroupDrag(ObjectTreeNode* element);
+    void PlaceHeld();
+    // Whether a limit refuses the held element, with its message posted.
+    bool PlacementLimited(const ObjectTreeNode* held);
+    // The copy of the held element placed (a fuze dummy becomes a fuze); null when none.
+    ObjectTreeNode* PlaceCopy(ObjectTreeNode* held);
+    void UseUpBarEntry();
+    void CancelPlacing();
+    void ResizeZone();
+    void LengthenWall();
+    // Removes the segments a refused drop had added to the lengthened wall.
+    void UndoWallGrowth();
+    void CollectRubberBand();
+    // The released placed elements back into the parts bar (play mode).
+    void ReturnHeldToBar();
+    // The held elements go into the group's children with their connections handed back.
+    void GiveBackToBar();
+    // The links the hold group's elements lose to the machine, off the level's link count.
+    void DisconnectHeld();
+    void UpdateHover();
+    void DeleteOverBar();
+    void DispatchMouseButtons();
+    // The user name holds the access word: no limit applies.
+    bool HasAccessWord() const;
     // Shadow steps (game/flow/zor_game_shadows.cpp).
     // The lamp's rope as a 0.03 strip from its "Rope" tag to (0, 2.5, 0) at z -0.75, on the
     // start screen while the lamp has its node.
@@ -584,6 +737,52 @@ private:
     void ContactSpring(CollisionRecord* record, ObjectTreeNode* spring, bool loud);
     // Plays the sound of the key once through the host.
     void PlaySound(const char* key) const;
+
+    // Connect tool steps (game/flow/zor_game_connect.cpp).
+    // A new pending connection at the free tag (a cable with its plug, settled).
+    void StartConnection(ObjectTreeNode* element, Tag* tag);
+    // A cable's plug needs the hovered node to hang on; false, with a log line, without it.
+    bool CanPlacePlug(const Tag* tag) const;
+    // The belt's end at the tag: its radius and shape; false, with a log line, when the held
+    // dummy has no "Wheel" tag.
+    bool EndBeltAt(Connection* connection, Tag* tag);
+    // A clone of "tmo_power_plug" on the hovered node at the tag, kept in the tag's second
+    // attachment; the plug deleted and the attachment cleared.
+    void PlacePlug(Tag* tag);
+    void DeletePlug(Tag* tag);
+    // The held plug dummy's first two children shown (1) or hidden (0).
+    void ShowHeldPlug(int32_t visible);
+    // A connection made with a "level_bar" dummy uses one of the entry's COUNT.
+    void UseBarConnector();
+    // The held dummy deleted and the holding ended.
+    void EndConnectorHolding();
+    // One error line of the connect tool and the element actions in the live tree's log.
+    void LogTool(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+    // Element action steps (game/flow/zor_game_selection_actions.cpp, zor_game_turn.cpp).
+    // The action on every held element that is neither a bar entry nor FIXED.
+    void ActOnHeld(int32_t kind, uint8_t flag);
+    // Whether the held elements fit after an action: the stretch limit pulled nothing back and
+    // they overlap neither the desk, the borders, the machine nor each other.
+    bool HeldFit();
+    // The turning rules of the pipes, the wall, the cannon (false, with a log line, without its
+    // "Direction" tag), the board and every other element.
+    void TurnPipe(ObjectTreeNode* pipe, float d);
+    void LayOutPipeEnds(ObjectTreeNode* pipe);
+    // Every tag link of the machine made again from where its elements are.
+    void RelinkElements();
+    void TurnWall(ObjectTreeNode* wall);
+    bool TurnCannon(ObjectTreeNode* cannon, float d);
+    void TurnBoard(ObjectTreeNode* board, float d);
+    void TurnPlain(ObjectTreeNode* element, float d);
+    // A turned fuze is taken up again as a fuze dummy held at the cursor.
+    void PickUpFuze();
+    // After a turn: the hold group's transforms, the shadows and its elements' initial state.
+    void SettleHeld();
+    // Fuze drawing steps (game/flow/zor_game_fuze_drawing.cpp): a new fuze at the cursor, one
+    // more point at the cursor, and what every placed point needs (look, initial state, path).
+    ObjectTreeNode* StartFuze();
+    ObjectTreeNode* AddFuzePoint();
+    void SettleFuze(ObjectTreeNode* fuze);
 
     // Physical set-up (zor_game_physics.cpp).
     // A static body from the node's object, kept by the node; a log line when it has none.

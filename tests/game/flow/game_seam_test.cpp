@@ -388,6 +388,31 @@ TEST_F(GameSeam, GameHostEntries) {
              EXPECT_FALSE(s.IsButtonDown(kMouseLeft));
              EXPECT_FALSE(g.IsMouseButtonDown(3));  // only buttons 0 to 2
          }},
+        {"GetMousePos, GetGameTime",
+         [this](Game& g, UiHost&, GameHost& s) {
+             FlowGame& f = game();
+             f.MouseMove(f.frames + 1, 123, 45);
+             Frame();
+             int32_t x = 0;
+             int32_t y = 0;
+             s.GetMousePos(&x, &y);
+             EXPECT_EQ(x, 123);
+             EXPECT_EQ(y, 45);
+             EXPECT_EQ(s.GetGameTime(), g.GetGameTime());
+         }},
+        {"ClearSelection",
+         [](Game& g, UiHost&, GameHost& s) {
+             // The held parts stay where they are and the hold group follows the cursor again.
+             CZORGame* zor = g.GetZorGame();
+             ObjectTreeNode* held = g.GetSceneWorld()->GetLiveTree()->NewNode("held");
+             ASSERT_TRUE(zor->m_pSelection->AddChild(held));
+             held->usesPosRel = 1;
+             zor->m_pSelection->usesPosRel = 0;
+             s.ClearSelection();
+             EXPECT_EQ(zor->m_pSelection->usesPosRel, 1);
+             EXPECT_EQ(held->usesPosRel, 0);
+             zor->m_pSelection->RemoveChild(held, true);
+         }},
         {"HasFocus",
          [](Game& g, UiHost&, GameHost& s) {
              CMirnWnd::SetFocus(g.GetDesktop());
@@ -405,14 +430,13 @@ TEST_F(GameSeam, GameHostEntries) {
              EXPECT_STREQ(ticker->GetEntry(ticker->GetCount() - 1)->text, "'bridge' loaded");
          }},
         // Stand-ins of the parts still to come.
-        {"laboratory saves, result sound, counters, lamp, selection (stand-in)",
+        {"laboratory saves, result sound, counters, lamp (stand-in)",
          [](Game&, UiHost&, GameHost& s) {
              EXPECT_LT(s.SavePlayerLab(), 0);
              EXPECT_LT(s.SaveCampaignLab(), 0);
              s.PlayResultSound(1);
              s.UpdateCounter(GameCounter::kScore, 0.01, 10);
              s.UpdateStartScreenLamp(0.01);
-             s.ClearSelection();
          }},
     });
 }

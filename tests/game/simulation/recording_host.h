@@ -79,6 +79,8 @@ public:
     std::set<uint8_t> keysDown;
     std::set<int32_t> buttonsDown;
     bool focus = true;
+    int32_t mouseX = 0, mouseY = 0;
+    double gameTime = 0.0;
     HRESULT playerSaveResult = S_OK;  // a failing save returns this
     HRESULT campaignSaveResult = S_OK;
 
@@ -136,6 +138,11 @@ public:
     bool IsKeyDown(uint8_t dik) const override { return keysDown.count(dik) != 0; }
     bool IsButtonDown(int32_t button) const override { return buttonsDown.count(button) != 0; }
     bool HasFocus() const override { return focus; }
+    void GetMousePos(int32_t* x, int32_t* y) const override {
+        *x = mouseX;
+        *y = mouseY;
+    }
+    double GetGameTime() const override { return gameTime; }
     void UpdateCounter(GameCounter counter, double dt, uint32_t value) override {
         counters.push_back({counter, dt, value});
     }
