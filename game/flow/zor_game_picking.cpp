@@ -109,6 +109,15 @@ void CZORGame::HideContextMenu() {
     }
 }
 
+void CZORGame::HoldInPlace() {
+    m_pSelection->usesPosRel = 0;
+    m_pSelection->storedPosRel = D3DXVECTOR3(0, 0, 0);
+    m_pSelection->StorePosition();
+    m_pSelection->savedPosition = m_pSelection->posRel;
+    m_pCursor->savedPosition = m_pCursor->pos;
+    DisconnectHeld();
+}
+
 void CZORGame::DisconnectHeld() {
     if (m_pSelection != nullptr && m_pLevel != nullptr) {
         m_pLevel->m_nLinkCount -= m_pSelection->DisconnectFromElements();
@@ -343,12 +352,7 @@ void CZORGame::PickUpElement(ObjectTreeNode* element) {
     m_pSelection->pos = m_pCursor->pos;
     element->posRel = element->pos - m_pSelection->pos;
     element->StorePosition();
-    m_pSelection->usesPosRel = 0;
-    m_pSelection->storedPosRel = D3DXVECTOR3(0, 0, 0);
-    m_pSelection->StorePosition();
-    m_pSelection->savedPosition = m_pSelection->posRel;
-    m_pCursor->savedPosition = m_pCursor->pos;
-    DisconnectHeld();
+    HoldInPlace();
     m_vGrabPoint = m_pCursor->pos;
     m_pGrabbed = element;
 }

@@ -114,12 +114,7 @@ void CZORGame::CollectRubberBand() {
     }
     m_pSourceGroup = m_pLevel->m_pElements;
     m_pSourceEntry = nullptr;
-    m_pSelection->usesPosRel = 0;
-    m_pSelection->storedPosRel = D3DXVECTOR3(0, 0, 0);
-    m_pSelection->StorePosition();
-    m_pSelection->savedPosition = m_pSelection->posRel;
-    m_pCursor->savedPosition = m_pCursor->pos;
-    DisconnectHeld();
+    HoldInPlace();
     if (m_bPlayMode == 0) {
         m_pLevel->bChanged = 1;
     }

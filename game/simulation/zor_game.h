@@ -667,6 +667,9 @@ private:
     void GiveBackToBar();
     // The links the hold group's elements lose to the machine, off the level's link count.
     void DisconnectHeld();
+    // The hold group goes absolute where it is (its free position its POSREL, the cursor's
+    // saved position the grab's), and its elements' links to the machine are taken apart.
+    void HoldInPlace();
     void UpdateHover();
     void DeleteOverBar();
     void DispatchMouseButtons();
