@@ -189,6 +189,7 @@ TEST_F(Picking, AGroupWhoseFuzePokesOutOfTheTableGoesBack) {
     Drag(NodePixel(box), TablePixel(0.4f, 0.0f), 4);
     Settle();
     EXPECT_NEAR(box->pos.x, 0.4f, 0.03f);
+    ClearLab();  // the fuse goes with its fuze
     EXPECT_EQ(Finish(), S_OK);
     ExpectGoldenStart();
 }
