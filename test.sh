@@ -8,6 +8,8 @@ bash ./setup.sh
 
 export SDL_VIDEODRIVER=offscreen
 export SDL_AUDIODRIVER=dummy
+# The tests write thousands of throw-away files: their replacing writes skip the disk flushes.
+export ZOR_FILE_SYNC=0
 jobs=$(nproc)
 
 # The number tests need a locale with a decimal comma. When the system has none, one is built in

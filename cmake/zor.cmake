@@ -33,6 +33,9 @@ function(zor_tests folder)
   endif()
   target_link_libraries(${target} PRIVATE ${lib} GTest::gtest GTest::gmock GTest::gtest_main
                         zor_warnings)
+  # The optimised build tests optimised libraries; the test code itself gains nothing from the
+  # optimiser and compiles in about half the time without it.
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O0>)
   # The sound, tool, game UI and game-flow tests encode their Ogg fixtures with the data tools' encoder.
   if(TARGET tools_audio AND (folder STREQUAL "engine/sound" OR folder STREQUAL "tools"
                                 OR folder STREQUAL "game/ui" OR folder STREQUAL "game/flow"))
@@ -40,6 +43,6 @@ function(zor_tests folder)
   endif()
   gtest_discover_tests(${target}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES LABELS ${label}
+    PROPERTIES LABELS ${label} ENVIRONMENT ZOR_FILE_SYNC=0
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -18,6 +18,9 @@ if(NOT DEFINED FONT_LICENCE)
   set(FONT_LICENCE /usr/share/doc/fonts-dejavu-core/copyright)
 endif()
 
+# The tree is rebuilt whenever it is lost, so its files need not wait on the disk.
+set(ENV{ZOR_FILE_SYNC} 0)
+
 function(run)
   execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${TREE} RESULT_VARIABLE status)
   if(NOT status EQUAL 0)

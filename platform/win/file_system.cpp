@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/win/paths.h"
@@ -165,9 +166,17 @@ FILE* CreateTemporary(const std::string& target, std::string* temporary, std::st
     return nullptr;
 }
 
+bool DiskSyncWanted() {
+    static const bool wanted = [] {
+        const char* setting = std::getenv("ZOR_FILE_SYNC");
+        return setting == nullptr || std::strcmp(setting, "0") != 0;
+    }();
+    return wanted;
+}
+
 bool SyncAndClose(FILE* file) {
     const bool written = std::fflush(file) == 0 && !std::ferror(file);
-    const bool synced = written && fsync(fileno(file)) == 0;
+    const bool synced = written && (!DiskSyncWanted() || fsync(fileno(file)) == 0);
     const bool closed = std::fclose(file) == 0;
     return written && synced && closed;
 }
@@ -175,6 +184,9 @@ bool SyncAndClose(FILE* file) {
 bool RenameOver(const std::string& temporary, const std::string& target) {
     if (std::rename(temporary.c_str(), target.c_str()) != 0) {
         return false;
+    }
+    if (!DiskSyncWanted()) {
+        return true;
     }
     const int folder = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {

@@ -28,7 +28,11 @@ bool ReplaceTarget(const std::string& nativePath, std::string* target, std::stri
 // Creates the temporary file beside target, with target's permission bits when it exists.
 // Null (and *error set) on failure.
 FILE* CreateTemporary(const std::string& target, std::string* temporary, std::string* error);
-// Flushes the stream's data to the disk; false on a failed write.
+// False only when the environment's "ZOR_FILE_SYNC" is "0": the test suite and the data build
+// write thousands of throw-away files, for which waiting on the disk buys nothing. The writes
+// stay replacing (temporary file and rename); only the flushes to the disk are left out.
+bool DiskSyncWanted();
+// Flushes the stream's data to the disk (unless DiskSyncWanted says no); false on a failed write.
 bool SyncAndClose(FILE* file);
 // Renames temporary over target, then flushes the folder's entry; false when the rename failed.
 bool RenameOver(const std::string& temporary, const std::string& target);
