@@ -93,6 +93,13 @@ TEST_F(Picking, TakingAndPlacingFromTheBarsAndTheirLimits) {
     EXPECT_EQ(CountIn(Level().m_pElements, "tmo_box"), 3);
     EXPECT_EQ(CountMessages("You can't have more than 3 of those!"), 1);
     EXPECT_EQ(Selection()->GetChildCount(), 1u);  // the catalogue's copy stays held
+    // A catalogue COUNT of 1 never limits.
+    LetGo();
+    Click(NodePixel(Catalogue("tmo_crate")));
+    for (int i = 0; i < 4; ++i) {
+        Click(TablePixel(-2.0f + 1.2f * static_cast<float>(i), -1.0f));
+    }
+    EXPECT_EQ(CountIn(Level().m_pElements, "tmo_crate"), 6);
     EXPECT_EQ(Finish(), S_OK);
     ExpectGoldenStart();
 }
@@ -459,6 +466,7 @@ TEST_F(PickingWithoutFuze, AFuzeDummyWithoutItsTemplatePlacesNothing) {
     Click(TablePixel(0.0f, 0.0f), 1);
     Steps(2);
     EXPECT_EQ(Finish(), S_OK);
+    ExpectGoldenStart();
     const std::vector<std::string> log = LogTexts();
     int lines = 0;
     for (const std::string& line : log) {
