@@ -28,7 +28,9 @@ CMirn3DGame::CMirn3DGame() {
 CMirn3DGame::~CMirn3DGame() = default;
 
 HRESULT CMirn3DGame::Render() {
-    m_wndRoot.Render(&m_guiOwner);
+    // The tree draws for its owner: the frame's own side, or the application that took the
+    // tree over (the game's controls find their host there).
+    m_wndRoot.Render(m_wndRoot.GetOwner() != nullptr ? m_wndRoot.GetOwner() : &m_guiOwner);
     return S_OK;
 }
 
@@ -36,6 +38,11 @@ HRESULT CMirn3DGame::Update(double dt) {
     if (FAILED(CMirnGame::Update(dt))) {
         return E_FAIL;
     }
+    CheckDeviceState();
+    return S_OK;
+}
+
+void CMirn3DGame::CheckDeviceState() {
     const int32_t state = m_device.CheckDevice();
     if (state != kDeviceLost && m_bDeviceObjectsValid == 0) {
         OnDeviceRestored();
@@ -48,7 +55,6 @@ HRESULT CMirn3DGame::Update(double dt) {
         OnDeviceLost();
         m_bDeviceObjectsValid = 0;
     }
-    return S_OK;
 }
 
 HRESULT CMirn3DGame::OnInit() {

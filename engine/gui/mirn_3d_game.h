@@ -59,6 +59,9 @@ public:
     int32_t AreDeviceObjectsValid() const { return m_bDeviceObjectsValid; }
 
 protected:
+    // The device check of every frame: a device usable again runs slot 15, one just reset slot
+    // 17, one lost slot 16, each once per change of the device-objects-valid flag.
+    void CheckDeviceState();
     // What the exit path returns after OnExit and the configuration save.
     HRESULT Exit(HRESULT result);
 

@@ -6,7 +6,6 @@
 #include "engine/render/camera.h"
 #include "game/scene/scene_world.h"
 #include "game/simulation/zor_game.h"
-#include "game/ui/message_list.h"
 #include "game/ui/ui_classes.h"
 
 namespace {
@@ -68,6 +67,7 @@ HRESULT Game::OnInit() {
     if (FAILED(CMirn3DGame::OnInit())) {
         return E_FAIL;
     }
+    ReadStepCap();
     return Init();
 }
 
@@ -75,18 +75,6 @@ void Game::OnExit() {
     // A failed save is logged; the run loop's second save reports it in the exit status.
     SaveConfig();
     CMirn3DGame::OnExit();
-}
-
-HRESULT Game::Update(double dt) {
-    if (m_bPaused == 0) {
-        m_dGameTime += dt;
-    }
-    if (m_pGame != nullptr && m_pGame->m_pMessages != nullptr) {
-        m_pGame->m_pMessages->Expire();
-    }
-    // A skipped frame time counts for this frame only.
-    ResumeFrameTime();
-    return CMirn3DGame::Update(dt);
 }
 
 void Game::OnPause() {

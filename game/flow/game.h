@@ -16,9 +16,10 @@
 // Everything runs on the window's thread.
 //
 // Files: game.cpp construction, slots 4 to 6 and 16, Init and the getters; game_config.cpp the
-// configuration read and SaveConfig; game_gfx.cpp InitGfx, InitSoundFX, the loading screen and
-// the display modes; game_hosts.cpp the UiHost and GameHost entries; game_pending.cpp the
-// stand-ins.
+// configuration read and SaveConfig; game_gfx.cpp InitGfx, RestoreDeviceState, InitSoundFX, the
+// loading screen and the display modes; game_frame.cpp slot 2 Update with the fixed step, slots
+// 8, 9 and 17; game_render.cpp slot 1 Render; game_hosts.cpp the UiHost and GameHost entries;
+// game_pending.cpp the stand-ins.
 
 #include <cstdint>
 #include <map>
@@ -94,6 +95,16 @@ struct LoadingGears {
     static constexpr float kSmallStep = 0.031991348f;
 };
 
+// The fixed step's state, one set for the whole process (zero at start); tests reset it.
+struct FrameStepState {
+    double accumulator = 0.0;   // frame time not yet turned into fixed steps
+    uint32_t frameCount = 0;    // frames since the last frame-rate update
+    float lastRateTime = 0.0f;  // total time at the last frame-rate update
+    bool capReported = false;   // the step cap's log line was written (once per run)
+
+    void Reset() { *this = FrameStepState{}; }
+};
+
 class Game : public CMirn3DGame, public UiHost, public GameHost {
 public:
     // Sizes of the setting strings, with the terminating zero.
@@ -123,10 +134,30 @@ public:
     // Slot 4: the game's classes join the registry, the 3D frame starts (CMirn3DGame::OnInit),
     // then Init. A failure of either is returned: the run loop then runs no frame.
     HRESULT OnInit() override;
-    // The frame: the game time runs on while the game is not paused, the ticker's oldest line
-    // goes once it has been shown its lifetime, and a skipped frame time runs again from the
-    // next frame; then the application frame's update.
+    // The fixed step of the simulation, in seconds.
+    static constexpr double kFixedStep = 0.01;
+    static FrameStepState& Steps();
+
+    // Slot 2, the frame (game_frame.cpp): the frame time runs again, the input is polled; unless
+    // paused the GUI gets the queued events and its update (E_FAIL at once when that fails);
+    // the device check; the Pause key (its release, outside the start screen) toggles the pause
+    // and silences or restores the sound effects; the accumulated frame time runs as fixed steps
+    // of kFixedStep (length 0 while paused; at most "MaxStepsPerFrame" of "System" when set);
+    // the controller's per-frame update (0 while paused); the frame rate. S_OK or E_FAIL.
     HRESULT Update(double dt) override;
+    // One fixed step: the mouse position taken, the clocks advanced by dt, the live tree
+    // stepped, the effects unless paused, the controller's tick. Always S_OK.
+    HRESULT Step(double dt);
+    // Slot 1, the frame's drawing (game_render.cpp): the scene by layer, the fuzes, the stencil
+    // shadows (with "Shadows" and a D24S8 buffer), the on-screen display, layer 10, the tooltip,
+    // the GUI, the pause banner and the software cursor, then EndScene and Present. E_FAIL, with
+    // no EndScene and no Present, when the GUI's drawing fails.
+    HRESULT Render() override;
+    // Slot 9: at the successful end of a CD track the next one plays (a random one with
+    // "MusicCDOrder"), without repeat.
+    void OnMciNotify(WPARAM wParam, LPARAM lParam) override;
+    // Slot 17: the device state again after a reset.
+    void OnResetDevice() override;
     // Slot 5: SaveConfig, then the base's exit (the device released, "3DInit" written). A failed
     // save is reported by the run loop's second one: the program then ends with status 1.
     void OnExit() override;
@@ -148,7 +179,10 @@ public:
     static void OnGfxProgress(uintptr_t game);
     // The 4:3 sizes of the device's mode list, each once, {height, width}, in list order.
     void CollectDisplayModes();
-    // The device state after a set-up; for now the camera.
+    // The device state after a set-up or a reset: the camera, light 0 along the shadows'
+    // direction, the material, specular highlights, the game textures' level of detail and the
+    // texture filters of "TextureFilter" (0 bilinear, 1 trilinear, 2 anisotropic; any other
+    // value leaves the filters) on stages 0 to 7.
     void RestoreDeviceState();
 
     // Shuts the sound and graphics resources down and writes the two configuration files. S_OK,
@@ -216,6 +250,12 @@ public:
     double GetStepLength() const { return m_dStepLength; }
     double GetGameTime() const override { return m_dGameTime; }
     float GetFPS() const { return m_fFPS; }
+    // The mouse position taken by the last fixed step, in client pixels.
+    int32_t GetMouseX() const { return m_nMouseX; }
+    int32_t GetMouseY() const { return m_nMouseY; }
+    // The time the controller's per-frame update got in the last frame (0 while paused).
+    double GetControllerFrameTime() const { return m_dControllerFrameTime; }
+    uint32_t GetMaxStepsPerFrame() const { return m_nMaxStepsPerFrame; }
     uint8_t GetPaused() const { return m_bPaused; }
     void SetPaused(uint8_t paused) { m_bPaused = paused; }
 
@@ -240,6 +280,8 @@ public:
     void SetCdTrack(int32_t track) override { m_nCdTrack = track; }
     HRESULT ChangeDisplayMode(int32_t width, int32_t height, int32_t bpp, int32_t fullscreen,
                               int32_t multiSampleType, int32_t vsync) override;
+    // Slot 8, also the options' call (game_frame.cpp): with "SoftwareCursor" set and the mouse in
+    // the client area (right and bottom edges out) no system cursor and 1; else the arrow and 0.
     intptr_t OnSetCursor() override;
     int32_t GetMode() const override;
     void SetMode(int32_t nMode) override;
@@ -313,6 +355,19 @@ private:
     // The controller's current experiment, or null.
     CZORLevel* Level() const;
 
+    // Update's steps.
+    HRESULT UpdateGui(double dt);
+    void HandlePauseKey();
+    void RunFixedSteps(double dt);
+    void UpdateFrameRate();
+    // "MaxStepsPerFrame" of "System", read once at the start.
+    void ReadStepCap();
+    // Render's passes.
+    void ClearBuffers(bool stencil);
+    void DrawShadows();
+    void DrawPauseBanner(const float scale[4]);
+    void DrawSoftwareCursor(const float scale[4]);
+
     // Init's steps.
     HRESULT InitLoadingGfx();
     HRESULT ReadConfig();
@@ -368,6 +423,8 @@ private:
     char m_szUserName[kUserNameSize] = "USER";
     float m_fFPS = 0.0f;
     uint8_t m_bPaused = 0;
+    double m_dControllerFrameTime = 0.0;
+    uint32_t m_nMaxStepsPerFrame = 0;  // 0: no cap
     // Made by Init, freed first.
     std::unique_ptr<std::vector<DisplayMode>> m_pDisplayModes;
     std::unique_ptr<Camera> m_pCamera;  // made by InitGfx

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <new>
 
 #include "engine/core/proto.h"
@@ -10,6 +11,7 @@
 #include "game/flow/game.h"
 #include "game/simulation/zor_game.h"
 #include "game/ui/message_list.h"
+#include "platform/d3dx/d3dx_math.h"
 #include "platform/sound/dsound.h"
 
 namespace {
@@ -40,6 +42,40 @@ constexpr ScreenQuad kSmallGears[2] = {{421.0f, 660.0f, 64.0f}, {603.0f, 660.0f,
 // The display modes the options offer: 4 : 3 within this.
 constexpr double kModeAspect = 1.3333;
 constexpr double kModeAspectTolerance = 0.01;
+
+// The device state of RestoreDeviceState.
+constexpr D3DCOLORVALUE kWhiteValue = {1.0f, 1.0f, 1.0f, 1.0f};
+constexpr D3DCOLORVALUE kMaterialAmbient = {128.0f / 255.0f, 128.0f / 255.0f, 128.0f / 255.0f,
+                                            1.0f};                     // 0xFF808080
+constexpr D3DCOLORVALUE kMaterialEmissive = {0.0f, 0.0f, 0.0f, 1.0f};  // 0xFF000000
+constexpr float kMaterialPower = 32.0f;
+const D3DXVECTOR3 kLightDirection(0.4f, -0.5f, 1.0f);
+constexpr uint32_t kTextureStages = 8;
+constexpr uint32_t kMaxAnisotropy = 4;
+
+// Minification, magnification and mip filter of each "TextureFilter" value.
+struct TextureFilterRow {
+    uint32_t min, mag, mip;
+};
+constexpr TextureFilterRow kTextureFilters[] = {
+    {D3DTEXF_LINEAR, D3DTEXF_LINEAR, D3DTEXF_POINT},
+    {D3DTEXF_LINEAR, D3DTEXF_LINEAR, D3DTEXF_LINEAR},
+    {D3DTEXF_ANISOTROPIC, D3DTEXF_ANISOTROPIC, D3DTEXF_LINEAR},
+};
+
+void SetTextureFilters(IDirect3DDevice8* d3d, int32_t filter) {
+    const bool known = filter >= 0 && filter < static_cast<int32_t>(std::size(kTextureFilters));
+    for (uint32_t stage = 0; stage < kTextureStages; ++stage) {
+        if (known) {
+            const TextureFilterRow& row = kTextureFilters[filter];
+            d3d->SetTextureStageState(stage, D3DTSS_MINFILTER, row.min);
+            d3d->SetTextureStageState(stage, D3DTSS_MAGFILTER, row.mag);
+            d3d->SetTextureStageState(stage, D3DTSS_MIPFILTER, row.mip);
+            d3d->SetTextureStageState(stage, D3DTSS_TEXCOORDINDEX, 0);
+        }
+        d3d->SetTextureStageState(stage, D3DTSS_MAXANISOTROPY, kMaxAnisotropy);
+    }
+}
 
 void Bind(IDirect3DDevice8* d3d, const GfxEntry* entry) {
     const Texture* texture = entry != nullptr ? entry->GetTexture() : nullptr;
@@ -120,6 +156,29 @@ void Game::RestoreDeviceState() {
     if (m_pCamera != nullptr) {
         m_pCamera->Apply(&m_device);
     }
+    IDirect3DDevice8* d3d = m_device.GetDevice();
+    if (d3d == nullptr) {
+        return;
+    }
+    // Light 0 shines along the direction the stencil shadows are cast in.
+    D3DLIGHT8 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = light.Specular = light.Ambient = kWhiteValue;
+    D3DXVECTOR3 direction = kLightDirection;
+    D3DXVec3Normalize(&direction, &direction);
+    light.Direction = {direction.x, direction.y, direction.z};
+    d3d->SetLight(0, &light);
+    d3d->LightEnable(0, 1);
+    D3DMATERIAL8 material{};
+    material.Diffuse = kWhiteValue;
+    material.Ambient = kMaterialAmbient;
+    material.Specular = kWhiteValue;
+    material.Emissive = kMaterialEmissive;
+    material.Power = kMaterialPower;
+    d3d->SetMaterial(&material);
+    d3d->SetRenderState(D3DRS_SPECULARENABLE, 1);
+    m_gameGfx.SetTextureLod(static_cast<uint32_t>(GetOptionValue(GameOption::TextureQuality)));
+    SetTextureFilters(d3d, GetOptionValue(GameOption::TextureFilter));
 }
 
 HRESULT Game::InitSoundFX() {

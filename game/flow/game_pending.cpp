@@ -5,11 +5,6 @@
 #include "engine/core/proto.h"
 #include "game/flow/game.h"
 
-// The cursor handler keeps the frame's behaviour until the frame update's own lands.
-intptr_t Game::OnSetCursor() {
-    return CMirn3DGame::OnSetCursor();
-}
-
 // The naming state and steps of the laboratories.
 bool Game::AcceptSaveAs(const CMirnString& /*name*/) {
     return true;

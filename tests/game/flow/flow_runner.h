@@ -192,6 +192,7 @@ protected:
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         AppHarness::SetUp();
         Game::Gears() = LoadingGears{};
+        Game::Steps().Reset();
     }
     void TearDown() override {
         game_.reset();

@@ -460,8 +460,8 @@ TEST_F(GameController, ALookLeftOutGivesANullLookAndTheStartGoesOn) {
     Finish();
 }
 
-// 0.5 s a frame: a post shows for 5 s of game time; the eleventh drops the oldest; while paused
-// nothing expires.
+// 0.5 s a frame: a post shows for 5 s of game time (which runs in fixed steps); the eleventh
+// drops the oldest; while paused nothing expires.
 TEST_F(GameController, TickerLinesLiveFiveSecondsOfGameTime) {
     dt = 0.5;
     ASSERT_EQ(Start(), S_OK);
@@ -473,12 +473,14 @@ TEST_F(GameController, TickerLinesLiveFiveSecondsOfGameTime) {
     Frame();  // the start-up's skipped frame
     host.AddMessage("first");
     const double posted = game().GetGameTime();
-    for (int guard = 0; guard < 20 && game().GetGameTime() - posted < 4.4; ++guard) {
+    for (int guard = 0; guard < 20 && game().GetGameTime() - posted < 4.9; ++guard) {
         Frame();
         ASSERT_EQ(ticker->GetCount(), 1u) << game().GetGameTime() - posted;
     }
-    EXPECT_NEAR(game().GetGameTime() - posted, 4.5, 1e-9);
-    Frame();  // 5.0 s old: gone
+    // Still there a step short of 5 s; gone at 5 s.
+    EXPECT_NEAR(game().GetGameTime() - posted, 5.0 - Game::kFixedStep, 1e-9);
+    Frame();
+    EXPECT_GE(game().GetGameTime() - posted, 5.0);
     EXPECT_EQ(ticker->GetCount(), 0u);
     for (int i = 0; i < 11; ++i) {
         host.AddMessage(("line " + std::to_string(i)).c_str());

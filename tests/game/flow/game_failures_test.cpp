@@ -51,6 +51,10 @@ std::vector<FailureCase> FailureCases() {
          "CZORGame::Init: the element templates \"scripts/elements/elements.msc\" could not be "
          "read",
          kLogFatal, nullptr},
+        // A counter without its digits ends the controller's start-up.
+        {"digit script missing", "scripts/elements/FlipCounterNumber_r.msc", FlowDamage::kMissing,
+         nullptr, "Game::Init -------- End",
+         "\tFAILED (digit script 'scripts/elements/FlipCounterNumber_r.msc')", kLogError, nullptr},
     };
     const char* layoutLines[] = {
         "\tFAILED (OptionMenu)",    "\tFAILED (Credits)",   "\tFAILED (ChooseLevel)",

@@ -16,9 +16,12 @@
 #include "game/simulation/zor_level.h"
 #include "game/ui/hint_tooltip.h"
 #include "game/ui/message_list.h"
+#include "platform/cd/cd_audio.h"
 #include "platform/input/dik.h"
 #include "platform/input/physical_key.h"
+#include "platform/win/cursor.h"
 #include "platform/win/messages.h"
+#include "tests/game/flow/counting_window.h"
 #include "tests/game/flow/flow_runner.h"
 
 namespace {
@@ -164,8 +167,56 @@ TEST_F(GameSeam, UiHostWindowsAndTheDisplay) {
              EXPECT_LT(h.ChangeDisplayMode(800, 600, 32, 0, 0, 0), 0);
              EXPECT_EQ(g.GetDevice().GetDisplaySettings()->width, 640u);
          }},
-        {"OnSetCursor (stand-in: the frame's own)",
-         [](Game&, UiHost& h, GameHost&) { EXPECT_EQ(h.OnSetCursor(), 0); }},
+        {"OnSetCursor",
+         [](Game& g, UiHost& h, GameHost&) {
+             int width = 0;
+             int height = 0;
+             g.GetWindow()->GetClientSize(&width, &height);
+             PlatformNoteCursorPos(width / 2, height / 2);
+             PlatformShowCursor(true);  // shown by its count: the shape decides
+             g.SetOptionValue(GameOption::SoftwareCursor, 1);
+             EXPECT_EQ(h.OnSetCursor(), 1);
+             EXPECT_FALSE(PlatformIsCursorVisible());
+             g.SetOptionValue(GameOption::SoftwareCursor, 0);
+             EXPECT_EQ(h.OnSetCursor(), 0);
+             EXPECT_TRUE(PlatformIsCursorVisible());
+             PlatformShowCursor(false);
+             // The window procedure asks the same slot.
+             g.SetOptionValue(GameOption::SoftwareCursor, 1);
+             EXPECT_EQ(CMirnGame::WndProc(g.GetWindow(), WM_SETCURSOR, 0, 0), 1);
+         }},
+        {"Update: the GUI's events and update, none while paused",
+         [](Game& g, UiHost&, GameHost&) {
+             CountingWindow counter;
+             const int32_t lastId = g.GetDesktop()->GetLastChildId();
+             g.GetDesktop()->AddChild(&counter, 60);
+             counter.Show();
+             CMirnWnd::SetFocus(&counter);
+             for (const uint8_t paused : {0, 1}) {
+                 SCOPED_TRACE(static_cast<int>(paused));
+                 counter.updates = counter.keys = 0;
+                 g.SetPaused(paused);
+                 PlatformEvent key;
+                 key.type = PlatformEventType::KeyDown;
+                 key.key = PK_A;
+                 PlatformRouteEvent(key);
+                 key.type = PlatformEventType::KeyUp;
+                 PlatformRouteEvent(key);
+                 EXPECT_EQ(static_cast<CMirnGame&>(g).Update(0.0), S_OK);
+                 EXPECT_EQ(counter.keys, paused != 0 ? 0 : 2);
+                 EXPECT_EQ(counter.updates, paused != 0 ? 0 : 1);
+             }
+             g.SetPaused(0);
+             counter.Hide();
+             CMirnWnd::SetFocus(g.GetDesktop());
+             g.GetDesktop()->SetLastChildId(lastId);  // the next rows count from the dialogs
+         }},
+        {"OnMciNotify: no drive, no track change",
+         [](Game& g, UiHost& h, GameHost&) {
+             h.SetCdTrack(5);
+             CMirnGame::WndProc(g.GetWindow(), MM_MCINOTIFY, MCI_NOTIFY_SUCCESSFUL, 0);
+             EXPECT_EQ(g.GetCdTrack(), 5);
+         }},
         {"MessageBox, InputBox",
          [](Game& g, UiHost& h, GameHost&) {
              EXPECT_EQ(h.MessageBox("Text", "Caption", h.GetDesktop(), 8), 11);
