@@ -406,6 +406,14 @@ TEST_F(Picking, TheDeleteKey) {
     EXPECT_EQ(CountIn(Level().m_pElements, "tmo_box"), 0);
     Key(PK_DELETE, false);
     Release();
+    // A held copy from the catalogue deleted with the key: a later press picks up again.
+    Click(NodePixel(Catalogue("tmo_box")));
+    ASSERT_EQ(Selection()->GetChildCount(), 1u);
+    Tap(PK_DELETE);
+    ASSERT_EQ(Selection()->GetChildCount(), 0u);
+    ObjectTreeNode* crateOnTable = Place("tmo_crate", 1.0f, 1.0f);
+    Click(NodePixel(crateOnTable));
+    EXPECT_EQ(Selection()->HasChild(crateOnTable), crateOnTable);
     EXPECT_EQ(Finish(), S_OK);
     ExpectGoldenStart();
 }
