@@ -169,6 +169,10 @@ public:
     // the absolute position facing the device's camera, without depth writes and with clockwise
     // faces culled for a negative width. An object whose model did not load draws nothing.
     int32_t RenderFull(double time);
+    // RenderFull with the shader's passes in place of the object's own shader (the placement
+    // looks and symbols of the game): 1 when drawn; 0 and nothing sent for a null shader and an
+    // object without loaded model.
+    int32_t RenderWithShader(Shader* shader, double time);
     // The short form for the game's own views: the shader's passes only, frame 0 when the blend
     // is exactly 0 and frames a and b blended otherwise. 1 when drawn; 0 and nothing sent for an
     // inactive object, a billboard, and an object without shader or loaded model.
@@ -272,6 +276,13 @@ public:
     // a D24S8 depth-stencil buffer. Ends with WORLD from the stack's top, Gouraud shading, depth
     // writes on, stencil and blending off.
     void RenderShadowPass();
+    // The states of that pass, for other shadows counted into the same buffer: no depth writes,
+    // stencil on (always, reference 1, all masks, fail and depth-fail keep; the pass operation
+    // is the caller's), flat shading, blending zero and one. Ending them sets WORLD from the
+    // stack's top, Gouraud shading, depth writes on, stencil and blending off. Nothing without
+    // a device.
+    static void BeginShadowStates(Mirn3D* device);
+    static void EndShadowStates(Mirn3D* device);
 
     const PtrList* GetList() const { return m_objects.Get(); }
     uint32_t GetCount() const { return m_objects->GetCount(); }

@@ -100,7 +100,7 @@ void DrawModel(const Object3D& object, Mirn3D* device, const FrameChoice& frames
     }
 }
 
-void DrawBillboard(const Object3D& object, Mirn3D* device, double time) {
+void DrawBillboard(const Object3D& object, Shader* shader, Mirn3D* device, double time) {
     IDirect3DDevice8* d3d = device->GetDevice();
     d3d->SetRenderState(D3DRS_ZWRITEENABLE, 0);
     d3d->SetRenderState(D3DRS_ZENABLE, 1);
@@ -108,7 +108,7 @@ void DrawBillboard(const Object3D& object, Mirn3D* device, double time) {
     if (mirrored) {
         d3d->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
     }
-    DrawPasses(object.GetShader(), time, [&] {
+    DrawPasses(shader, time, [&] {
         device->DrawBillboard(&object.absolutePosition, object.billboardWidth,
                               object.billboardHeight, 0xFFFFFFFF, device->GetCamera());
     });
@@ -118,7 +118,7 @@ void DrawBillboard(const Object3D& object, Mirn3D* device, double time) {
     d3d->SetRenderState(D3DRS_ZWRITEENABLE, 1);
 }
 
-void DrawModelObject(const Object3D& object, Mirn3D* device, double time) {
+void DrawModelObject(const Object3D& object, Shader* shader, Mirn3D* device, double time) {
     IDirect3DDevice8* d3d = device->GetDevice();
     const WorldMatrixScope world(device, object.GetWorldMatrix());
     if (!world.Pushed()) {
@@ -129,12 +129,12 @@ void DrawModelObject(const Object3D& object, Mirn3D* device, double time) {
     }
     const FrameChoice frames{object.frameA == object.frameB, FrameNumber(object.frameA),
                              FrameNumber(object.frameB), object.frameBlend};
-    if (object.GetShader() == nullptr) {
+    if (shader == nullptr) {
         d3d->SetRenderState(D3DRS_LIGHTING, 0);
         DrawModel(object, device, frames);
         d3d->SetRenderState(D3DRS_LIGHTING, 1);
     } else {
-        DrawPasses(object.GetShader(), time, [&] { DrawModel(object, device, frames); });
+        DrawPasses(shader, time, [&] { DrawModel(object, device, frames); });
     }
     if (object.depthTest == 0) {
         d3d->SetRenderState(D3DRS_ZENABLE, 1);
@@ -143,34 +143,6 @@ void DrawModelObject(const Object3D& object, Mirn3D* device, double time) {
 
 bool CanDraw(const Mirn3D* device) {
     return device != nullptr && device->GetDevice() != nullptr;
-}
-
-// The states that make the volumes count into the stencil buffer without writing colour or
-// depth.
-void BeginShadowStates(IDirect3DDevice8* d3d) {
-    d3d->SetRenderState(D3DRS_ZWRITEENABLE, 0);
-    d3d->SetRenderState(D3DRS_STENCILENABLE, 1);
-    d3d->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
-    d3d->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
-    d3d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
-    d3d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
-    d3d->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
-    d3d->SetRenderState(D3DRS_STENCILFAIL, D3DSTENCILOP_KEEP);
-    d3d->SetRenderState(D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP);
-    d3d->SetRenderState(D3DRS_STENCILREF, 1);
-    d3d->SetRenderState(D3DRS_STENCILMASK, 0xFFFFFFFF);
-    d3d->SetRenderState(D3DRS_STENCILWRITEMASK, 0xFFFFFFFF);
-}
-
-void EndShadowStates(Mirn3D* device) {
-    IDirect3DDevice8* d3d = device->GetDevice();
-    if (device->GetMatrixStack() != nullptr) {
-        d3d->SetTransform(D3DTS_WORLD, device->GetMatrixStack()->GetTop());
-    }
-    d3d->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_GOURAUD);
-    d3d->SetRenderState(D3DRS_ZWRITEENABLE, 1);
-    d3d->SetRenderState(D3DRS_STENCILENABLE, 0);
-    d3d->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
 }
 
 bool CastsShadow(Object3D& object) {
@@ -243,13 +215,28 @@ int32_t Object3D::RenderFull(double time) {
     }
     if (billboard != 0) {
         if (shader_ != nullptr) {
-            DrawBillboard(*this, device_, time);
+            DrawBillboard(*this, shader_, device_, time);
         }
         return 1;
     }
     if (HasLoadedModel(*this)) {
-        DrawModelObject(*this, device_, time);
+        DrawModelObject(*this, shader_, device_, time);
     }
+    return 1;
+}
+
+int32_t Object3D::RenderWithShader(Shader* shader, double time) {
+    if (shader == nullptr || !CanDraw(device_)) {
+        return 0;
+    }
+    if (billboard != 0) {
+        DrawBillboard(*this, shader, device_, time);
+        return 1;
+    }
+    if (!HasLoadedModel(*this)) {
+        return 0;
+    }
+    DrawModelObject(*this, shader, device_, time);
     return 1;
 }
 
@@ -291,6 +278,41 @@ void Object3DManager::Render(double time, uint32_t layer) {
     }
 }
 
+// The states that make the volumes count into the stencil buffer without writing colour or
+// depth.
+void Object3DManager::BeginShadowStates(Mirn3D* device) {
+    if (!CanDraw(device)) {
+        return;
+    }
+    IDirect3DDevice8* d3d = device->GetDevice();
+    d3d->SetRenderState(D3DRS_ZWRITEENABLE, 0);
+    d3d->SetRenderState(D3DRS_STENCILENABLE, 1);
+    d3d->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+    d3d->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+    d3d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
+    d3d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    d3d->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+    d3d->SetRenderState(D3DRS_STENCILFAIL, D3DSTENCILOP_KEEP);
+    d3d->SetRenderState(D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP);
+    d3d->SetRenderState(D3DRS_STENCILREF, 1);
+    d3d->SetRenderState(D3DRS_STENCILMASK, 0xFFFFFFFF);
+    d3d->SetRenderState(D3DRS_STENCILWRITEMASK, 0xFFFFFFFF);
+}
+
+void Object3DManager::EndShadowStates(Mirn3D* device) {
+    if (!CanDraw(device)) {
+        return;
+    }
+    IDirect3DDevice8* d3d = device->GetDevice();
+    if (device->GetMatrixStack() != nullptr) {
+        d3d->SetTransform(D3DTS_WORLD, device->GetMatrixStack()->GetTop());
+    }
+    d3d->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_GOURAUD);
+    d3d->SetRenderState(D3DRS_ZWRITEENABLE, 1);
+    d3d->SetRenderState(D3DRS_STENCILENABLE, 0);
+    d3d->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+}
+
 void Object3DManager::RenderShadowPass() {
     shadowCount = 0;
     if (!CanDraw(m_pDevice) ||
@@ -298,7 +320,7 @@ void Object3DManager::RenderShadowPass() {
         return;
     }
     IDirect3DDevice8* d3d = m_pDevice->GetDevice();
-    BeginShadowStates(d3d);
+    BeginShadowStates(m_pDevice);
     for (PtrListPos pos = m_objects->GetHeadPosition(); pos != nullptr;) {
         Object3D* object = m_objects->GetNextAs<Object3D>(pos);
         if (!CastsShadow(*object)) {

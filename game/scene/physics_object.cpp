@@ -30,6 +30,13 @@ float PlanarAngleOfDirection(float x, float y) {
     return x > 0.0f ? -angle : angle;
 }
 
+// A drag coefficient no larger than the one that takes all of the velocity away in one step of
+// dt from a body of that mass (or moment of inertia); the coefficient itself without a step.
+double StoppingAtMost(float drag, double inertia, double dt) {
+    const double stopping = dt > 0.0 ? inertia / dt : static_cast<double>(drag);
+    return std::fmin(static_cast<double>(drag), stopping);
+}
+
 void RotationAboutZ(dMatrix3 r, double angle) {
     dRFromAxisAndAngle(r, 0.0, 0.0, 1.0, angle);
 }
@@ -282,7 +289,7 @@ void PhysicsObject::DestroyBody() {
     }
 }
 
-void PhysicsObject::PostStep(double /*dt*/) {
+void PhysicsObject::PostStep(double dt) {
     if (m_bStatic != 0 || !HasShapes() || GuardState()) {
         return;
     }
@@ -301,8 +308,12 @@ void PhysicsObject::PostStep(double /*dt*/) {
     dBodySetAngularVel(m_body, 0.0, 0.0, spin);
     KeepGoodState();
     const dReal* v = dBodyGetLinearVel(m_body);
-    dBodyAddForce(m_body, -m_fLinearDrag * v[0], -m_fLinearDrag * v[1], 0.0);
-    dBodyAddTorque(m_body, 0.0, 0.0, -m_fAngularDrag * spin);
+    dMass mass;
+    dBodyGetMass(m_body, &mass);
+    const double linear = StoppingAtMost(m_fLinearDrag, mass.mass, dt);
+    const double angular = StoppingAtMost(m_fAngularDrag, mass.I[10], dt);  // about z
+    dBodyAddForce(m_body, -linear * v[0], -linear * v[1], 0.0);
+    dBodyAddTorque(m_body, 0.0, 0.0, -angular * spin);
 }
 
 void PhysicsObject::KeepGoodState() {

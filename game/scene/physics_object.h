@@ -49,7 +49,9 @@ public:
     // Destroys the body and the pin joint.
     void DestroyBody();
 
-    // Back into the plane after a world step; adds the drag for the next step.
+    // Back into the plane after a world step; adds the drag for the next step. The drag is at
+    // most what stops the motion within a step of dt: on a light body (a balloon's spin) the
+    // full drag would reverse and grow the velocity every step until ODE aborts.
     void PostStep(double dt);
     // A body whose position, rotation, velocities or pending force and torque are not finite,
     // or whose position is beyond the bound, goes back to the last good state (kept by PostStep)

@@ -188,26 +188,47 @@ void ConnectionManager::Draw() const {
     if (m_pDevice == nullptr || m_pDevice->GetDevice() == nullptr) {
         return;
     }
-    if (m_pDevice->GetMatrixStack() != nullptr) {
-        m_pDevice->GetDevice()->SetTransform(D3DTS_WORLD, m_pDevice->GetMatrixStack()->GetTop());
-    }
-    const Camera* camera = m_pCamera != nullptr ? m_pCamera : m_pDevice->GetCamera();
+    SetWorldFromStack();
+    const Camera* camera = EyeCamera();
     if (camera == nullptr) {
         return;
     }
     const D3DXVECTOR3 eye = camera->GetEye();
-    const double time = 0.0;
     for (PtrListPos pos = m_Connections->GetHeadPosition(); pos != nullptr;) {
-        const Connection* c = m_Connections->GetNextAs<Connection>(pos);
-        if (c->draw == 0 || c->shader == nullptr) {
-            continue;
-        }
-        for (PtrListPos p = c->shader->GetFirstPassPosition(); p != nullptr;) {
-            const ShaderPass* pass = c->shader->GetNextPass(p);
-            c->shader->ApplyPass(pass, &time);
-            c->points.RenderStrip(m_pDevice, &eye, kStripWidth, kStripColour);
-            c->shader->RestorePass(pass);
-        }
+        DrawStrip(m_Connections->GetNextAs<Connection>(pos), eye);
+    }
+}
+
+void ConnectionManager::DrawOne(const Connection* connection) const {
+    if (connection == nullptr || m_pDevice == nullptr || m_pDevice->GetDevice() == nullptr) {
+        return;
+    }
+    SetWorldFromStack();
+    if (const Camera* camera = EyeCamera()) {
+        DrawStrip(connection, camera->GetEye());
+    }
+}
+
+void ConnectionManager::SetWorldFromStack() const {
+    if (m_pDevice->GetMatrixStack() != nullptr) {
+        m_pDevice->GetDevice()->SetTransform(D3DTS_WORLD, m_pDevice->GetMatrixStack()->GetTop());
+    }
+}
+
+const Camera* ConnectionManager::EyeCamera() const {
+    return m_pCamera != nullptr ? m_pCamera : m_pDevice->GetCamera();
+}
+
+void ConnectionManager::DrawStrip(const Connection* c, const D3DXVECTOR3& eye) const {
+    if (c->draw == 0 || c->shader == nullptr) {
+        return;
+    }
+    const double time = 0.0;
+    for (PtrListPos p = c->shader->GetFirstPassPosition(); p != nullptr;) {
+        const ShaderPass* pass = c->shader->GetNextPass(p);
+        c->shader->ApplyPass(pass, &time);
+        c->points.RenderStrip(m_pDevice, &eye, kStripWidth, kStripColour);
+        c->shader->RestorePass(pass);
     }
 }
 

@@ -79,6 +79,9 @@ public:
     // WORLD from the matrix stack, then every drawn record's shape as a 0.03 wide opaque white
     // strip facing the eye, once per pass of its shader (applied at time 0).
     void Draw() const;
+    // One record drawn the same way (WORLD from the matrix stack, each pass of its shader, the
+    // 0.03 white strip), when its draw flag is set.
+    void DrawOne(const Connection* connection) const;
 
     // The open loop of a belt around wheel A (nA steps) and wheel B (nB steps), in x and y: the
     // list is replaced by nA + nB + 2 points and closed. Centres closer than 1e-6 leave it as
@@ -93,6 +96,12 @@ public:
     bool Contains(const Connection* connection) const;
 
 private:
+    void SetWorldFromStack() const;
+    // The camera given at construction, or else the device's.
+    const Camera* EyeCamera() const;
+    // The record's strip once per pass of its shader (applied at time 0), when it is drawn.
+    void DrawStrip(const Connection* connection, const D3DXVECTOR3& eye) const;
+
     PtrListHolder m_Connections{20};  // Connection*, owned
     Mirn3D* m_pDevice;
     Camera* m_pCamera;

@@ -1,6 +1,7 @@
 #pragma once
 
 // Small helpers of the level's source files over element nodes.
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -67,6 +68,21 @@ inline void EmitByValF(const EffectEntry* entry, const Tag* tag) {
     if (emitter != nullptr && node != nullptr) {
         emitter->SetEmitting(static_cast<int32_t>(node->valF) != 0 ? 1 : 0);
     }
+}
+
+// One burst of the entry's emitter: emitting for one update of the step, then stopped.
+inline void Puff(const EffectEntry* entry, double step) {
+    ParticleEmitter* emitter = entry != nullptr ? entry->Emitter() : nullptr;
+    if (emitter != nullptr) {
+        emitter->SetEmitting(1);
+        emitter->Update(&step);
+        emitter->SetEmitting(0);
+    }
+}
+
+// The rules measure reach on the table: in x and y only.
+inline float DistanceXY(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
 }
 
 // The node that carries the snap point (the owner of its object); null for a null tag.

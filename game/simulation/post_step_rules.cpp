@@ -33,6 +33,11 @@ constexpr int32_t kCrossbowTriggered = 1;
 constexpr int32_t kCrossbowShot = 2;
 // The cannon's ball while it flies.
 constexpr float kBallFlying = 2.0f;
+// The scissors: open, closing (their blades more than 30 degrees apart), cut.
+constexpr int32_t kScissorsOpen = 0;
+constexpr int32_t kScissorsClosing = 1;
+constexpr int32_t kScissorsCut = 2;
+constexpr float kScissorsCutAngle = 0.5235988f;
 // A whistle blows from this steam value of its second pipe tag.
 constexpr float kWhistleBlows = 1.0f;
 // Goal zones test every object but those of VALUE 0 (and 4.0).
@@ -118,6 +123,8 @@ void CZORLevel::PostStepElement(ObjectTreeNode* element) {
         CrossbowTrigger(element);
     } else if (Named(element, "tmo_catapult")) {
         SyncFromBody(element->GetChild(0));
+    } else if (Named(element, "tmo_rope_scissors")) {
+        ScissorsRule(element);
     } else if (Named(element, "tmo_pipe_ventil") || Named(element, "tmo_pipe_whistle") ||
                Named(element, "tmo_rope_seesaw")) {
         ValveWhistleSeesaw(element);
@@ -161,6 +168,39 @@ void CZORLevel::CrossbowTrigger(ObjectTreeNode* element) {
             element->valN = kCrossbowTriggered;
         }
     }
+}
+
+void CZORLevel::ScissorsRule(ObjectTreeNode* element) {
+    ObjectTreeNode* blades[2] = {element->GetChild(0), element->GetChild(1)};
+    if (blades[0] == nullptr || blades[1] == nullptr) {
+        return;
+    }
+    // Only the angles: the blades turn about their axle and stay where they are.
+    for (ObjectTreeNode* blade : blades) {
+        if (blade->body != nullptr) {
+            const float angle = blade->body->GetAngle();
+            if (Finite(angle)) {
+                blade->rot.z = angle;
+            }
+            RefreshObjects(blade);
+        }
+    }
+    if (element->valN == kScissorsOpen &&
+        std::fabs(blades[0]->rot.z - blades[1]->rot.z) > kScissorsCutAngle) {
+        element->valN = kScissorsClosing;
+    }
+    if (element->valN != kScissorsClosing) {
+        return;
+    }
+    element->valN = kScissorsCut;
+    const Tag* a = blades[0]->FindTag("Cut01");
+    const Tag* b = blades[0]->FindTag("Cut02");
+    if (a != nullptr && b != nullptr) {
+        CutFuzes(a->worldPosition, b->worldPosition);
+        CutConnections(a->worldPosition, b->worldPosition);
+    }
+    GoalReached(element, kGoalOwn, 0);
+    PlayOnce("SOUND_FX_SCISSORS");
 }
 
 void CZORLevel::ValveWhistleSeesaw(ObjectTreeNode* element) {

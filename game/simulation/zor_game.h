@@ -357,10 +357,17 @@ public:
     // time (0.0 while paused): mouse and keys into game actions, hover, tooltip, furniture.
     void Update(double dt);
     uint32_t m_nFrameUpdates = 0;  // per-frame updates run (tests tell who ran the frame's)
-    // The fuzes and connections of the render pass, after layers 0 to 9.
+    // The fuzes and connections of the render pass, after layers 0 to 9
+    // (game/simulation/zor_game_drawing.cpp): the depth test off for the machine's and the held
+    // fuzes ("fuze", the held ones again in the placement look, a hovered fuze again with
+    // "selected_element" unless the look is the valid one), back to less-or-equal for every
+    // connection, then the selected or pending connection once more while nothing is hovered
+    // and the run is stopped.
     void DrawFuzes();
     // The controller's own shadows (fuzes, connections, the start-screen lamp's rope) into the
-    // stencil buffer, during the shadow pass.
+    // stencil buffer, during the shadow pass (game/flow/zor_game_shadows.cpp): the shadow pass's
+    // states with the wrapping increment, the cords shifted by (0.224, -0.28, 0.56) and the
+    // rope by (0.296, -0.37, 0.74).
     void DrawConnectionShadows();
     // The on-screen display, after the stencil shadows.
     void DrawHUD();
@@ -675,6 +682,27 @@ private:
     void DispatchMouseButtons();
     // The user name holds the access word: no limit applies.
     bool HasAccessWord() const;
+
+    // Held-part steps (zor_game_held.cpp).
+    // Whether a held dummy of the kind (a connection type, or 0 for the fuze dummy) may be put
+    // down where it is.
+    bool DummyLookValid(int32_t kind);
+    // The tag of the type under the cursor as the connect tool takes it: the belt gear's belt
+    // tag within 0.17 of its centre but not within 0.03, every other with the owner's VALF.
+    Tag* ConnectorTagAtCursor(ObjectTreeNode* element, uint8_t type);
+    // The look of held elements: invalid at once over the machine or with a fuze off the table,
+    // else by the borders and the desk at most every 0.25 s.
+    void ChoosePlacementLook();
+    // The fuze being laid loses its cursor point; one left alone is deleted.
+    void EndFuzeLaying();
+    // Drawing steps (zor_game_drawing.cpp).
+    // The selected connection, or else the pending one, drawn once more while nothing is under
+    // the cursor and the run is stopped.
+    void DrawHighlightedConnection();
+    // Shadow steps (game/flow/zor_game_shadows.cpp).
+    // The lamp's rope as a 0.03 strip from its "Rope" tag to (0, 2.5, 0) at z -0.75, on the
+    // start screen while the lamp has its node.
+    void DrawLampRope();
 
     // Switching steps (zor_game_actions.cpp).
     // The valve handle's ROTREL z: 0, pi/2, 0.

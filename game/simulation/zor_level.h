@@ -183,6 +183,17 @@ public:
     // area, else 0.
     static int32_t FuzesInsideArea(const PtrList* list);
 
+    // Element animation (element_animation.cpp). Once per drawn frame, outside the fixed step:
+    // while running the steam engines' linkages, the heat sources' flames and the governors'
+    // arms, then the live tree's transforms without glide; always the candle, blowtorch and
+    // cannon flames, the rocket's exhaust, the lamps' glow and the arrows' pulse (also of the
+    // arrows held in "selection"); while not solved the part bonus from the bar. The steps take
+    // their step lengths and clocks from the nodes, not from dt.
+    void AnimateElements(double dt);
+    // The rod and piston of a steam engine placed from its wheel's ROT z (crank 0.13, rod 0.47,
+    // rod offset 0.46); nothing when a part is missing.
+    static void MoveSteamEngineLinkage(ObjectTreeNode* engine);
+
     // The element rule pass (rule_pass.cpp). Called once per fixed step while the laboratory is
     // shown, running or not: the bar flames and the countdown always, the element loops only
     // while the simulation runs.
@@ -264,6 +275,25 @@ public:
     void RuleC4Trigger(ObjectTreeNode* element, Tag* power);  // "tmo_power_c4", section C
     void RuleSpring(ObjectTreeNode* element, Tag* power);     // "tmo_spring"
     void RuleBalloon(ObjectTreeNode* element, Tag* power);    // "tmo_balloon": buoyancy, burst
+
+    // Explosions (explosion_rules.cpp). Distances to the neighbours are measured in x and y.
+    // Explodes the element once: its first object hidden, a charge's cable and plug gone (the
+    // links stay), reported, its bodies out of the world, VALF and VALN 2; the blast at its
+    // "Explode" (effect, a push of 50 within 2.0, "SOUND_FX_EXPLOSION"); within 1.0 of its POS
+    // bricks are blown away (the wall reported when none is left), explosives lit at most 0.5 s
+    // ago or never are armed to go off 0.5 s per unit of distance later, burning candles go out
+    // and whole balloons burst. False, and nothing changed, when it had exploded before (VALN 2).
+    bool Explode(ObjectTreeNode* element);
+
+    // Cutting (cutting_rules.cpp): the scissors' edge from a to b, in x and y.
+    // Every fuze whose path passes within 0.05 of the edge gets one burnt gap 0.1 long there
+    // (none where it has burnt already) and is reported; true when a fuze was cut.
+    bool CutFuzes(const D3DXVECTOR3& a, const D3DXVECTOR3& b);
+    // Every drawn cable or rope (never a belt) whose polyline the edge crosses is cut: a cable
+    // stops carrying power at once (both tags cut, value 0, the network walked again) and is
+    // disconnected; a rope is removed with its chain, so what hung on it falls. True when one
+    // was crossed.
+    bool CutConnections(const D3DXVECTOR3& a, const D3DXVECTOR3& b);
 
     // Steam walks (steam_rules.cpp). The pressure lives in the tag values of the pipe tags
     // (category type 1); an element here is the BKS 1 node a pipe tag belongs to.
@@ -553,6 +583,8 @@ private:
     void PostStepElement(ObjectTreeNode* element);
     void DynamicCandle(ObjectTreeNode* element);
     void CrossbowTrigger(ObjectTreeNode* element);
+    // The blades follow their bodies' angles; opened past 30 degrees they cut once.
+    void ScissorsRule(ObjectTreeNode* element);
     void ValveWhistleSeesaw(ObjectTreeNode* element);
 
     // Rule pass steps (rule_pass.cpp).
@@ -568,6 +600,20 @@ private:
     void FallOutRule(ObjectTreeNode* element);
     // Runs the first rule of the section whose name matches the element's; false when none did.
     bool Dispatch(const RuleMatch* section, size_t count, ObjectTreeNode* element, Tag* power);
+
+    // Launch steps (launch_rules.cpp): a lit fuse has run out; the cannon ball or the rocket
+    // in flight.
+    void FuseRunOut(ObjectTreeNode* element);
+    void CannonFlight(ObjectTreeNode* element);
+    void RocketFlight(ObjectTreeNode* element);
+    // Explosion steps (explosion_rules.cpp).
+    // A charge's cable record, its plug and the plug attachment of its power tag go.
+    void DropChargeCable(ObjectTreeNode* charge);
+    // What the blast of the element does to every other element of the machine.
+    void BlastNeighbours(const ObjectTreeNode* element);
+    void BlastWall(const ObjectTreeNode* element, ObjectTreeNode* wall);
+    // Cutting steps (cutting_rules.cpp).
+    void CutCable(Connection* cable);
 
     // Heat rule steps (heat_rules.cpp).
     // What the candle's cone does to one element (E the burning candle, H its heat tag);

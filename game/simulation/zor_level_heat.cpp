@@ -20,6 +20,7 @@
 
 namespace {
 
+using level_nodes::DistanceXY;
 using level_nodes::IsFuseCharge;
 using level_nodes::NameContains;
 using level_nodes::Named;
@@ -40,10 +41,6 @@ constexpr float kFuzeFromFuzeReach = 0.05f;
 constexpr float kFuseFlameSpeed = 0.3f;
 // A balloon has burst at this VALN.
 constexpr int32_t kBalloonBurst = 2;
-
-float DistanceXY(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
 
 float Distance(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
     D3DXVECTOR3 d;
@@ -188,10 +185,7 @@ void CZORLevel::BurstBalloon(ObjectTreeNode* balloon) {
     }
     GoalReached(balloon, kGoalOwn, 0);
     balloon->SetVisible(0);
-    if (PhysicsWorld* physics = m_pGame->m_pPhysics.get();
-        physics != nullptr && balloon->body != nullptr) {
-        physics->RemoveObject(balloon->body);
-    }
+    RemoveBodies(balloon);
     balloon->valN = kBalloonBurst;
     PlayOnce("SOUND_FX_BALLOON");
 }

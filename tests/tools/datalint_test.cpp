@@ -105,6 +105,9 @@ const Fault kFaults[] = {
     {"template-parts", "scripts/elements/elements.msc",
      "MODEL pipe_end_left\r\n\t\t\tSHADER brass\r\n\t\t\tPOSREL -0.333",
      "MODEL pipe_end_left\r\n\t\t\tSHADER brass\r\n\t\t\tPOSREL 0.333", false},
+    // Under ROTREL the tree sets the lever's angle back every step: a toggle would not hold.
+    {"template-parts", "scripts/elements/elements.msc", "POSREL 0, 0, -0.03\r\n\t\t\tROT xyz 1",
+     "POSREL 0, 0, -0.03\r\n\t\t\tROTREL xyz 1", false},
     // A rope tag on a ball would let a rope be tied to it.
     {"template-tags", "scripts/elements/elements.msc", "MODEL ball_steel", "MODEL rope_hook",
      false},

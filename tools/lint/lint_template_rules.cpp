@@ -29,6 +29,7 @@ enum class Need {
     kNoBody,    // no object of the node becomes a body
     kSegments,  // 3 to 10 children, each with a body
     kFrames,    // object `index` has a model of two or more frames
+    kOwnTurn,   // no ROTREL: the rules turn the part by its ROT, which a ROTREL rebuilds each step
 };
 
 struct Requirement {
@@ -257,7 +258,8 @@ const std::vector<TemplateNeeds>& Needs() {
           {Need::kTag, "", "Spark01", 0},
           {Need::kTag, "", "Spark02", 0},
           {Need::kChild, "", "tmo_power_switch_lever", 0},
-          {Need::kBody, "tmo_power_switch_lever", "", 0}}},
+          {Need::kBody, "tmo_power_switch_lever", "", 0},
+          {Need::kOwnTurn, "tmo_power_switch_lever", "", 0}}},
         {"tmo_power_disrupter",
          "Power Wheel",
          {kBall[0],
@@ -265,7 +267,8 @@ const std::vector<TemplateNeeds>& Needs() {
           {Need::kTag, "", "Spark01", 0},
           {Need::kTag, "", "Spark02", 0},
           {Need::kChild, "", "tmo_power_disrupter_contact", 0},
-          {Need::kTagWith, "tmo_power_disrupter_contact", "Wheel", 0}}},
+          {Need::kTagWith, "tmo_power_disrupter_contact", "Wheel", 0},
+          {Need::kOwnTurn, "tmo_power_disrupter_contact", "", 0}}},
         {"tmo_power_motor",
          "Power Wheel",
          {kBall[0],
@@ -275,7 +278,8 @@ const std::vector<TemplateNeeds>& Needs() {
          "Power",
          {kBall[0],
           {Need::kTagWith, "", "Power", 0},
-          {Need::kNamed, "", "tmo_power_bell_clapper", 0}}},
+          {Need::kNamed, "", "tmo_power_bell_clapper", 0},
+          {Need::kOwnTurn, "tmo_power_bell_clapper", "", 0}}},
         {"tmo_power_lamp",
          "Power Light",
          {kBall[0],
@@ -308,7 +312,8 @@ const std::vector<TemplateNeeds>& Needs() {
           {Need::kTagWith, "", "Wind", 0},
           {Need::kFrames, "", "", 0},
           {Need::kChild, "", "tmo_wind_bellows_lever", 0},
-          {Need::kBody, "tmo_wind_bellows_lever", "", 0}}},
+          {Need::kBody, "tmo_wind_bellows_lever", "", 0},
+          {Need::kOwnTurn, "tmo_wind_bellows_lever", "", 0}}},
         {"tmo_windmill",
          "Wind Wheel",
          {kBall[0],
@@ -412,6 +417,8 @@ bool Holds(const ObjectTreeNode* node, const Requirement& r) {
         case Need::kFrames:
             return r.index < objects && node->GetO(r.index)->GetModel() != nullptr &&
                    node->GetO(r.index)->GetModel()->GetHeader()->frames >= 2;
+        case Need::kOwnTurn:
+            return node->usesRotRel == 0;
     }
     return false;
 }
@@ -436,6 +443,8 @@ const char* Describe(const Requirement& r) {
             return "3 to 10 segments with bodies";
         case Need::kFrames:
             return "a model of two frames at this object";
+        case Need::kOwnTurn:
+            return "ROT, not ROTREL, since the rules turn it";
     }
     return "";
 }

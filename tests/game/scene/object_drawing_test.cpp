@@ -340,6 +340,41 @@ TEST_F(ObjectDrawingTest, Billboards) {
     EXPECT_NE(Journal().Texts("SetTransform").at(0).find(" 1 2 3 1)"), std::string::npos);
 }
 
+// The placement looks: the given shader's passes in place of the object's own, with the states
+// of the full drawing; an inactive object is drawn too (the caller chose it).
+TEST_F(ObjectDrawingTest, RenderWithShaderUsesTheGivenShader) {
+    Object3D* object = AddObject("o");
+    object->SetShader(MakeShader(1));
+    object->depthTest = 0;
+    object->active = 0;
+    Shader* look = MakeShader(2);
+    gpu_.Journal().Clear();
+    EXPECT_EQ(object->RenderWithShader(look, 0.0), 1);
+    EXPECT_EQ(StatesAndDraws(),
+              (std::vector<std::string>{
+                  State(D3DRS_ZENABLE, 0), State(D3DRS_SHADEMODE, D3DSHADE_FLAT),
+                  State(D3DRS_LIGHTING, 0), kDraw, State(D3DRS_SHADEMODE, D3DSHADE_GOURAUD),
+                  State(D3DRS_LIGHTING, 1), State(D3DRS_FILLMODE, D3DFILL_WIREFRAME),
+                  State(D3DRS_LIGHTING, 0), kDraw, State(D3DRS_FILLMODE, D3DFILL_SOLID),
+                  State(D3DRS_LIGHTING, 1), State(D3DRS_ZENABLE, 1)}));
+
+    // No shader, no model: nothing at all.
+    gpu_.Journal().Clear();
+    EXPECT_EQ(object->RenderWithShader(nullptr, 0.0), 0);
+    Object3D* missing = AddObject("without model");
+    missing->SetModel(nullptr, nullptr);
+    EXPECT_EQ(missing->RenderWithShader(look, 0.0), 0);
+    EXPECT_TRUE(Journal().Calls().empty());
+
+    // A billboard is drawn with the look although it has no shader of its own.
+    Camera camera(0, 0, -5, 0, 0, 0, 1, 1, 100, 5, 1, 1.333f, 0);
+    gpu_.Object().SetCamera(&camera);
+    Object3D* sprite = AddObject("sprite");
+    sprite->MakeBillboard(0.5f, 0.5f);
+    EXPECT_EQ(sprite->RenderWithShader(look, 0.0), 1);
+    EXPECT_EQ(Journal().Count(kVolume), 2u);
+}
+
 TEST_F(ObjectDrawingTest, ShortRenderDrawsNothingItCannotDraw) {
     Object3D* inactive = AddObject("inactive");
     inactive->SetShader(MakeShader(1));

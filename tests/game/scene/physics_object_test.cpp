@@ -178,7 +178,8 @@ TEST(PhysicsObject, SetPositionStaysInThePlaneAndSetVelocityKeepsZ) {
 
 TEST(PhysicsObject, PostStepProjectsBackIntoThePlaneAndAddsDrag) {
     PhysicsWorld world;
-    PhysicsObject* o = AddBall(&world, 0, 0, 0.1f);
+    // Heavy enough that the drag stops nothing within the step (see the next test).
+    PhysicsObject* o = AddBall(&world, 0, 0, 1.0f);
     o->SetLinearDrag(2.0f);
     o->SetAngularDrag(0.5f);
     dBodyID b = o->GetBody();
@@ -219,6 +220,37 @@ TEST(PhysicsObject, PostStepProjectsBackIntoThePlaneAndAddsDrag) {
     q = dBodyGetQuaternion(b);
     EXPECT_EQ(q[0], 1.0);
     EXPECT_EQ(q[3], 0.0);
+}
+
+// A balloon's size and set-up: its drag would take more than all of its spin and speed in one
+// step. The drag stops them instead, and the world keeps stepping (the full drag reverses and
+// doubles the spin each step until ODE aborts on the state).
+TEST(PhysicsObject, DragOfALightBodyStopsItsMotionAtMost) {
+    PhysicsWorld world;
+    PhysicsObject* o = AddBall(&world, 0, 0, 0.125f);
+    o->SetDensity(0.5f);
+    o->SetLinearDrag(3.0f);
+    o->SetAngularDrag(0.1f);
+    dBodyID b = o->GetBody();
+    dMass mass;
+    dBodyGetMass(b, &mass);
+    ASSERT_GT(0.1 * kHalfStep, mass.I[10]);
+    ASSERT_GT(3.0 * kHalfStep, mass.mass);
+    dBodySetAngularVel(b, 0.0, 0.0, 3.0);
+    dBodySetLinearVel(b, 0.5, -1.0, 0.0);
+    dBodySetForce(b, 0, 0, 0);
+    dBodySetTorque(b, 0, 0, 0);
+    o->PostStep(kHalfStep);
+    EXPECT_NEAR(dBodyGetTorque(b)[2], -mass.I[10] / kHalfStep * 3.0, 1e-12);
+    EXPECT_NEAR(dBodyGetForce(b)[0], -mass.mass / kHalfStep * 0.5, 1e-12);
+    EXPECT_NEAR(dBodyGetForce(b)[1], mass.mass / kHalfStep * 1.0, 1e-12);
+    for (int i = 0; i < 200; ++i) {
+        dBodyAddTorque(b, 0.0, 0.0, 0.01);  // a lift off its centre keeps turning it
+        world.Step(kHalfStep);
+        const double spin = dBodyGetAngularVel(b)[2];
+        ASSERT_TRUE(std::isfinite(spin)) << i;
+        EXPECT_LT(std::fabs(spin), 3.0) << i;
+    }
 }
 
 TEST(PhysicsObject, WithoutShapesItIsInertAndNeverAborts) {

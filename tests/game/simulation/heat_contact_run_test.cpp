@@ -23,14 +23,6 @@ D3DXVECTOR3 HeatAt(const ObjectTreeNode* node) {
     return node->GetTagOfType(kTagTypeHeat, 0)->worldPosition;
 }
 
-// Moves the placed element so that the point of it (a world position now) lies at the target.
-void MoveSoThat(Lab& lab, ObjectTreeNode* element, const D3DXVECTOR3& point,
-                const D3DXVECTOR3& target) {
-    element->pos = element->pos + (target - point);
-    element->StorePosition();
-    lab.Live().UpdateTransforms(nullptr);
-}
-
 // A catalogue lab in the laboratory; the start rebuilds the machine, so that elements are found
 // again by their place in it.
 class RunTest : public ::testing::Test {
@@ -60,10 +52,10 @@ TEST_F(RunTest, CandleLightsAFuzeThatLightsADynamite) {
         const D3DXVECTOR3 start = HeatAt(candle) + D3DXVECTOR3(0.05f, 0, 0);
         const D3DXVECTOR3 end = start + D3DXVECTOR3(0.6f, 0, 0);
         ObjectTreeNode* dynamite = fresh.PlaceTemplate("tmo_heat_dynamite", {0, 0, 0});
-        MoveSoThat(fresh, dynamite, HeatAt(dynamite), end);
+        fresh.MoveSoThat(dynamite, HeatAt(dynamite), end);
         // The dynamite stands on a board, so that its heat tag stays at the fuze's end.
         ObjectTreeNode* board = fresh.PlaceTemplate("tmo_board", {0, 0, 0});
-        MoveSoThat(fresh, board, board->pos, dynamite->pos - D3DXVECTOR3(0, 0.15f, 0));
+        fresh.MoveSoThat(board, board->pos, dynamite->pos - D3DXVECTOR3(0, 0.15f, 0));
         // Laid point by point every 0.1, as a player lays a fuze.
         std::vector<D3DXVECTOR3> points;
         for (int p = 0; p <= 6; ++p) {

@@ -20,14 +20,21 @@
 //     lab.InitPlaced();
 //     lab.game->BuildPhysics();
 //
+// Or, from the element templates of the runtime data tree the build made (the game's own):
+//
+//     Lab lab(DataTreeOptions());
+//
 // Every Lab seeds the engine's random generator, so two labs built the same run the same.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/core/keys.h"
 #include "engine/core/proto.h"
 #include "engine/core/random.h"
 #include "engine/render/camera.h"
@@ -35,6 +42,7 @@
 #include "engine/render/model.h"
 #include "engine/render/shader_library.h"
 #include "game/scene/effect_list.h"
+#include "game/scene/m3dom_scripter.h"
 #include "game/scene/object3d.h"
 #include "game/scene/object_tree.h"
 #include "game/scene/scene_world.h"
@@ -228,12 +236,21 @@ struct LabOptions {
     std::set<std::string> withoutNodes;  // of SkeletonNames
     // The templates of the catalogue (catalogue.h) instead of the code-made plug and dummies.
     bool catalogue = false;
+    // The templates, models and shaders of the build folder's data tree instead.
+    bool dataTree = false;
 };
 
 // The options of a lab built from the catalogue.
 inline LabOptions CatalogueOptions() {
     LabOptions options;
     options.catalogue = true;
+    return options;
+}
+
+// The options of a lab built from the runtime data tree.
+inline LabOptions DataTreeOptions() {
+    LabOptions options;
+    options.dataTree = true;
     return options;
 }
 
@@ -362,15 +379,33 @@ public:
     // A power cable between the "Power" tags of the two elements, linked, with a plug in each
     // end, as a restore leaves it.
     Connection* Cable(ObjectTreeNode* a, ObjectTreeNode* b) {
-        Tag* from = TagOf(a, "Power");
-        Tag* to = TagOf(b, "Power");
+        return Cable(TagOf(a, "Power"), TagOf(b, "Power"));
+    }
+    // The same between two given power tags.
+    Connection* Cable(Tag* from, Tag* to) {
         Link(from, to);
+        if (from == nullptr || to == nullptr) {
+            return nullptr;
+        }
         Connection* c = Level().ConnectTags(from, to, nullptr);
         for (Tag* end : {from, to}) {
             ObjectTreeNode* plug = Place(game->m_pPlugTemplate, end->worldPosition);
             end->second.Set(TagAttachmentKind::kPlugNode, plug);
         }
         return c;
+    }
+    // A drive belt between two wheel tags, linked, as a restore leaves it.
+    Connection* Belt(Tag* from, Tag* to) {
+        Link(from, to);
+        return from != nullptr && to != nullptr ? Level().ConnectTags(from, to, nullptr) : nullptr;
+    }
+
+    // Moves the placed element so that the point of it (a world position now) lies at the
+    // target, the live tree's transforms updated.
+    void MoveSoThat(ObjectTreeNode* element, const D3DXVECTOR3& point, const D3DXVECTOR3& target) {
+        element->pos = element->pos + (target - point);
+        element->StorePosition();
+        Live().UpdateTransforms(nullptr);
     }
 
     ObjectTreeNode* Node(const char* name) const { return Live().Find(name); }
@@ -599,6 +634,10 @@ private:
     // catalogue, which has them).
     void BuildTemplates() {
         ObjectTree* templates = &Templates();
+        if (options_.dataTree) {
+            EXPECT_TRUE(LoadDataTree()) << "the data tree in " << ZOR_BUILD_DIR;
+            return;
+        }
         if (options_.withoutNodes.count("to_level_bar_board") == 0) {
             ObjectTreeNode* holder = AddNode(templates, nullptr, "mo_level_bar_board");
             AddObject(holder, ObjectSpec().Named("to_level_bar_board").Billboard(0.4f, 0.4f));
@@ -618,6 +657,27 @@ private:
                             .Category("connections", 100)
                             .Object(ObjectSpec().Box({0, 0, 0}, {0.1f, 0.1f, 0.1f})));
         }
+    }
+
+    // The build folder's templates, models and shaders in the lab's world, read from there as
+    // the game reads them. The scene part of the object script goes below a node of its own, so
+    // that it leaves the lab's scene alone.
+    bool LoadDataTree() {
+        char* here = getcwd(nullptr, 0);
+        bool loaded = here != nullptr && chdir(ZOR_BUILD_DIR) == 0;
+        if (loaded) {
+            loaded = SUCCEEDED(gfx.LoadScript("scripts/gfx/gfx.vsc", nullptr)) &&
+                     SUCCEEDED(shaders.Load("scripts/shaders/shaders.shd", &gfx));
+            ObjectTreeNode* scratch = Live().NewNode("data_tree_scene");
+            loaded = loaded && scratch != nullptr && Live().GetRoot()->AddChild(scratch);
+            const KeySetting key = LabKeySetting();
+            M3DOMScripter reader(world.get());
+            loaded = loaded && reader.LoadMOs(scratch, "scripts/elements/elements.msc", key.text,
+                                              key.length) > 0;
+            loaded = chdir(here) == 0 && loaded;
+        }
+        std::free(here);
+        return loaded;
     }
 
     static void FreeFuses(ObjectTreeNode* node) {

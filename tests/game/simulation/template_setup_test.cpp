@@ -2,14 +2,11 @@
 // alone above the laboratory's desk gets bodies where its rules expect them and none elsewhere,
 // and in two simulated seconds its first body falls onto the desk or stands where it was put.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "engine/core/keys.h"
-#include "game/scene/m3dom_scripter.h"
 #include "game/scene/physics_object.h"
 #include "game/scene/physics_world.h"
 #include "tests/game/simulation/lab_kit.h"
@@ -17,26 +14,6 @@
 namespace {
 
 using lab_kit::Lab;
-
-// The build folder's templates, models and shaders in the lab's world. The scene part of the
-// object script goes below a node of its own, so that it leaves the lab's scene alone.
-bool LoadDataTree(Lab& lab) {
-    char* here = getcwd(nullptr, 0);
-    bool loaded = here != nullptr && chdir(ZOR_BUILD_DIR) == 0;
-    if (loaded) {
-        loaded = SUCCEEDED(lab.gfx.LoadScript("scripts/gfx/gfx.vsc", nullptr)) &&
-                 SUCCEEDED(lab.shaders.Load("scripts/shaders/shaders.shd", &lab.gfx));
-        ObjectTreeNode* scratch = lab.Live().NewNode("data_tree_scene");
-        loaded = loaded && scratch != nullptr && lab.Live().GetRoot()->AddChild(scratch);
-        const KeySetting key = LabKeySetting();
-        M3DOMScripter reader(lab.world.get());
-        loaded = loaded &&
-                 reader.LoadMOs(scratch, "scripts/elements/elements.msc", key.text, key.length) > 0;
-        loaded = chdir(here) == 0 && loaded;
-    }
-    std::free(here);
-    return loaded;
-}
 
 enum class Outcome { kFalls, kStands };
 
@@ -146,13 +123,8 @@ const std::vector<Row>& Rows() {
     return rows;
 }
 
-// One case per template, so that the runner can spread them.
-class TemplateSetUp : public ::testing::TestWithParam<Row> {};
-
-TEST_P(TemplateSetUp, AloneOnTheDeskGetsItsBodiesAndFallsOrStands) {
-    const Row& row = GetParam();
-    Lab lab;
-    ASSERT_TRUE(LoadDataTree(lab));
+// One element alone on the desk: its bodies counted and named, and two seconds of physics.
+void SetUpAlone(Lab& lab, const Row& row) {
     // Above the lab's desk (a box of half size 0.5 at the origin), its top at y 0.5.
     const D3DXVECTOR3 start = {0, 0.85f, 0};
     ObjectTreeNode* element = lab.PlaceTemplate(row.element, start);
@@ -186,9 +158,15 @@ TEST_P(TemplateSetUp, AloneOnTheDeskGetsItsBodiesAndFallsOrStands) {
     EXPECT_NEAR(after.z, 0.0f, 1e-4f);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryTemplate, TemplateSetUp, ::testing::ValuesIn(Rows()),
-                         [](const ::testing::TestParamInfo<Row>& info) {
-                             return std::string(info.param.element);
-                         });
+// One laboratory for the whole table, since reading the data tree is the costly part: each
+// element is deleted as the game deletes one before the next is placed.
+TEST(TemplateSetUp, EachAloneOnTheDeskGetsItsBodiesAndFallsOrStands) {
+    Lab lab(lab_kit::DataTreeOptions());
+    for (const Row& row : Rows()) {
+        SCOPED_TRACE(row.element);
+        SetUpAlone(lab, row);
+        lab.Level().DeleteElements(lab.Elements());
+    }
+}
 
 }  // namespace
