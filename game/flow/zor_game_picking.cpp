@@ -109,6 +109,25 @@ void CZORGame::HideContextMenu() {
     }
 }
 
+void CZORGame::ArrangeBarAndForget() {
+    // Arranging renews every entry of the bar: what pointed at one (or at a part that went
+    // into the bar) would point at a deleted node. The source entry is found again by name.
+    ObjectTreeNode* bar = m_pLevel->m_pBar;
+    const bool sourceInBar = m_pSourceEntry != nullptr && m_pSourceEntry->GetParent() == bar;
+    char sourceName[kObjectNameSize] = {};
+    if (sourceInBar) {
+        CopyBoundedName(sourceName, sizeof sourceName, m_pSourceEntry->GetName());
+    }
+    m_pLevel->ArrangeBar();
+    if (sourceInBar) {
+        m_pSourceEntry = bar != nullptr ? bar->FindChild(sourceName, 0) : nullptr;
+    }
+    m_pPickedObject = nullptr;
+    m_pHoverNode = nullptr;
+    m_pHoverElement = nullptr;
+    m_pContextElement = nullptr;
+}
+
 void CZORGame::HoldInPlace() {
     m_pSelection->usesPosRel = 0;
     m_pSelection->storedPosRel = D3DXVECTOR3(0, 0, 0);

@@ -143,7 +143,7 @@ void CZORGame::GiveBackToBar() {
                               static_cast<uint32_t>(removed.cables),
                               static_cast<uint32_t>(removed.ropes));
     m_pLevel->DeleteElements(m_pSelection);
-    m_pLevel->ArrangeBar();
+    ArrangeBarAndForget();
 }
 
 void CZORGame::DropSelection() {

@@ -682,6 +682,9 @@ private:
     void DispatchMouseButtons();
     // The user name holds the access word: no limit applies.
     bool HasAccessWord() const;
+    // The parts bar arranged, the hover and context fields forgotten and the source entry found
+    // again (the bar's entries are new nodes afterwards).
+    void ArrangeBarAndForget();
 
     // Held-part steps (zor_game_held.cpp).
     // Whether a held dummy of the kind (a connection type, or 0 for the fuze dummy) may be put
