@@ -104,6 +104,20 @@ TEST_F(Picking, TakingAndPlacingFromTheBarsAndTheirLimits) {
     ExpectGoldenStart();
 }
 
+TEST_F(Picking, PlacingOverTheBarKeepsTheHeldEntry) {
+    ASSERT_EQ(StartLab(), S_OK);
+    Click(NodePixel(AddToBar("tmo_crate", 3)));
+    ASSERT_EQ(Selection()->GetChildCount(), 1u);
+    // Over the bar the bar is arranged anew: the holding goes on from the renewed entry.
+    Click(TablePixel(3.6f, -1.5f));
+    ASSERT_NE(Zor().m_pSourceEntry, nullptr);
+    EXPECT_EQ(Zor().m_pSourceEntry->GetParent(), Level().m_pBar);
+    Click(TablePixel(0.0f, 0.0f));
+    EXPECT_EQ(Level().m_pBar->FindChild("tmo_crate", 0)->count, 2);
+    EXPECT_EQ(Finish(), S_OK);
+    ExpectGoldenStart();
+}
+
 TEST_F(Picking, NinetyNinePartsStopTheCatalogueButNotTheBarOrTheAccessWord) {
     ASSERT_EQ(StartLab(), S_OK);
     for (int i = 0; i < 3; ++i) {
