@@ -67,6 +67,19 @@ void AppendArc(PointList* points, const D3DXVECTOR3& centre, D3DXVECTOR3 v, floa
 
 }  // namespace
 
+const char* ConnectionShaderName(uint8_t kind) {
+    switch (kind) {
+        case kTagTypePower:
+            return "power_cable";
+        case kTagTypeBelt:
+            return "drive_belt";
+        case kTagTypeRope:
+            return "rope";
+        default:
+            return nullptr;
+    }
+}
+
 Connection::Connection() : fromPoint(0, 0, 0), toPoint(0, 0, 0) {}
 
 Connection::~Connection() = default;

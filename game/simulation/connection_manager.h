@@ -20,6 +20,10 @@ inline constexpr float kCableLength = 3.0f;
 // The radius taken for the far end of a connection that has no to-tag.
 inline constexpr float kLooseEndRadius = 0.125f;
 
+// The shader of a connection kind: "power_cable" (254), "drive_belt" (255), "rope" (253); null
+// for any other tag type.
+const char* ConnectionShaderName(uint8_t kind);
+
 // One power cable (kind 254), drive belt (255) or rope (253) between two connection tags. Both
 // tags hold the record in their first attachment. The record owns its drawn shape and its rope;
 // it never owns or follows its tags once it is being deleted, so it may outlive them.

@@ -7,11 +7,13 @@
 #include "engine/render/mirn3d.h"
 #include "game/scene/object3d.h"
 #include "game/scene/object_tree.h"
+#include "game/scene/object_tree_node.h"
 #include "game/scene/particle_chain.h"
 #include "game/scene/physics_world.h"
 #include "game/scene/scene_world.h"
 #include "game/scene/tag_category.h"
 #include "game/simulation/connection_manager.h"
+#include "game/simulation/fuse.h"
 #include "game/simulation/zor_level.h"
 
 namespace {
@@ -36,6 +38,19 @@ ObjectTreeNode* FindNamed(const ObjectTree* tree, const char* name) {
     return node;
 }
 
+// The fuses of the fuzes in the node's subtree: nodes do not know the fuse they hold, so the
+// controller frees those still on the table (or held, or being laid) when it goes.
+void FreeFuses(ObjectTreeNode* node) {
+    if (node == nullptr) {
+        return;
+    }
+    delete node->fuse;
+    node->fuse = nullptr;
+    for (PtrListPos pos = node->GetChildren()->GetHeadPosition(); pos != nullptr;) {
+        FreeFuses(node->GetChildren()->GetNextAs<ObjectTreeNode>(pos));
+    }
+}
+
 }  // namespace
 
 CZORGame::CZORGame(SceneWorld* world, GfxHandler* gfx, ShaderLibrary* shaders, Mirn3D* device,
@@ -58,6 +73,9 @@ CZORGame::CZORGame(SceneWorld* world, GfxHandler* gfx, ShaderLibrary* shaders, M
 }
 
 CZORGame::~CZORGame() {
+    if (m_pWorld != nullptr && m_pWorld->GetLiveTree() != nullptr) {
+        FreeFuses(m_pWorld->GetLiveTree()->GetRoot());
+    }
     m_pLevel.reset();
     m_pLab.reset();
     m_pMessages.reset();

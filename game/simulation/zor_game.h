@@ -133,10 +133,11 @@ public:
     // world with OnContact as its contact handler, the two point lists (the target line holding
     // (0, 0, 0) and (-1, 0, 0)), and sets the construction's mode flags.
     //
-    // Deletes the level, the laboratory archive, the message ticker, the connections, the flag
-    // list, the lamp's rope, the physics world, the two point lists, the five counters and the
-    // lamp, in that order, each pointer left null; then the cones and the other members in
-    // reverse. The connections and the lamp's rope go before the world that holds their chains.
+    // Frees the fuses of the live tree's fuzes (nodes do not know theirs), then deletes the
+    // level, the laboratory archive, the message ticker, the connections, the flag list, the
+    // lamp's rope, the physics world, the two point lists, the five counters and the lamp, in
+    // that order, each pointer left null; then the cones and the other members in reverse. The
+    // connections and the lamp's rope go before the world that holds their chains.
     ~CZORGame();
     CZORGame(const CZORGame&) = delete;
     CZORGame& operator=(const CZORGame&) = delete;
@@ -565,7 +566,7 @@ public:
     uint8_t m_bPullingBack = 0;
     // The message ticker (a MessageListView of the game flow, made with the effect looks).
     FlowOwned<MessageList> m_pMessages{nullptr, nullptr};
-    Tag* m_pConnectStart = nullptr;
+    ObjectTreeNode* m_pConnectStart = nullptr;  // the element the pending connection began at
     uint8_t m_bEndRegrabbed = 0;
     ObjectTreeNode* m_pWallEdited = nullptr;
     int32_t m_nZoneHandle = 0;
@@ -743,6 +744,52 @@ private:
     void ContactSpring(CollisionRecord* record, ObjectTreeNode* spring, bool loud);
     // Plays the sound of the key once through the host.
     void PlaySound(const char* key) const;
+
+    // Connect tool steps (game/flow/zor_game_connect.cpp).
+    // A new pending connection at the free tag (a cable with its plug, settled).
+    void StartConnection(ObjectTreeNode* element, Tag* tag);
+    // A cable's plug needs the hovered node to hang on; false, with a log line, without it.
+    bool CanPlacePlug(const Tag* tag) const;
+    // The belt's end at the tag: its radius and shape; false, with a log line, when the held
+    // dummy has no "Wheel" tag.
+    bool EndBeltAt(Connection* connection, Tag* tag);
+    // A clone of "tmo_power_plug" on the hovered node at the tag, kept in the tag's second
+    // attachment; the plug deleted and the attachment cleared.
+    void PlacePlug(Tag* tag);
+    void DeletePlug(Tag* tag);
+    // The held plug dummy's first two children shown (1) or hidden (0).
+    void ShowHeldPlug(int32_t visible);
+    // A connection made with a "level_bar" dummy uses one of the entry's COUNT.
+    void UseBarConnector();
+    // The held dummy deleted and the holding ended.
+    void EndConnectorHolding();
+    // One error line of the connect tool and the element actions in the live tree's log.
+    void LogTool(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+    // Element action steps (game/flow/zor_game_selection_actions.cpp, zor_game_turn.cpp).
+    // The action on every held element that is neither a bar entry nor FIXED.
+    void ActOnHeld(int32_t kind, uint8_t flag);
+    // Whether the held elements fit after an action: the stretch limit pulled nothing back and
+    // they overlap neither the desk, the borders, the machine nor each other.
+    bool HeldFit();
+    // The turning rules of the pipes, the wall, the cannon (false, with a log line, without its
+    // "Direction" tag), the board and every other element.
+    void TurnPipe(ObjectTreeNode* pipe, float d);
+    void LayOutPipeEnds(ObjectTreeNode* pipe);
+    // Every tag link of the machine made again from where its elements are.
+    void RelinkElements();
+    void TurnWall(ObjectTreeNode* wall);
+    bool TurnCannon(ObjectTreeNode* cannon, float d);
+    void TurnBoard(ObjectTreeNode* board, float d);
+    void TurnPlain(ObjectTreeNode* element, float d);
+    // A turned fuze is taken up again as a fuze dummy held at the cursor.
+    void PickUpFuze();
+    // After a turn: the hold group's transforms, the shadows and its elements' initial state.
+    void SettleHeld();
+    // Fuze drawing steps (game/flow/zor_game_fuze_drawing.cpp): a new fuze at the cursor, one
+    // more point at the cursor, and what every placed point needs (look, initial state, path).
+    ObjectTreeNode* StartFuze();
+    ObjectTreeNode* AddFuzePoint();
+    void SettleFuze(ObjectTreeNode* fuze);
 
     // Physical set-up (zor_game_physics.cpp).
     // A static body from the node's object, kept by the node; a log line when it has none.

@@ -15,20 +15,6 @@ namespace {
 constexpr int32_t kSagSteps = 100;
 constexpr double kSagStep = 0.01;
 
-// The look of a connection kind; null for a tag that is no connection tag.
-const char* ShaderNameOf(uint8_t kind) {
-    switch (kind) {
-        case kTagTypePower:
-            return "power_cable";
-        case kTagTypeBelt:
-            return "drive_belt";
-        case kTagTypeRope:
-            return "rope";
-        default:
-            return nullptr;
-    }
-}
-
 }  // namespace
 
 Connection* CZORLevel::ConnectTags(Tag* a, Tag* b, Shader* shader) {
@@ -63,7 +49,7 @@ int32_t CZORLevel::RestoreConnections() {
             Tag* tag = object->GetTag(i);
             const Tag* partner = tag->partner;
             const char* name = partner != nullptr && partner->category != nullptr
-                                   ? ShaderNameOf(partner->category->type)
+                                   ? ConnectionShaderName(partner->category->type)
                                    : nullptr;
             if (name == nullptr) {
                 continue;
