@@ -471,10 +471,10 @@ uint32_t LabArchive::ExportRecord(const char* path, const ExperimentRecord* reco
     });
 }
 
-uint32_t LabArchive::ImportRecord(const char* path, ExperimentRecord*& out, void* callerBlock,
-                                  uint32_t callerBlockLength, const char* key,
-                                  bool replaceSameName) {
-    out = nullptr;
+uint32_t LabArchive::ReadExportedRecord(const char* path, std::unique_ptr<ExperimentRecord>& out,
+                                        void* callerBlock, uint32_t callerBlockLength,
+                                        const char* key) const {
+    out.reset();
     if (callerBlock != nullptr && callerBlockLength > 0) {
         std::memset(callerBlock, 0, callerBlockLength);
     }
@@ -506,21 +506,40 @@ uint32_t LabArchive::ImportRecord(const char* path, ExperimentRecord*& out, void
         Log("LabArchive::ImportRecord - ERROR: '%s' is damaged or has another key", path);
         return 0;
     }
-    ExperimentRecord* const imported = record.get();
-    ExperimentRecord* const same =
-        replaceSameName ? FindRecordByName(imported->GetName(), nullptr) : nullptr;
-    if (same != nullptr) {
-        Forget(same);
-        m_Records[static_cast<size_t>(IndexOf(same))] = std::move(record);
-    } else {
-        m_Records.push_back(std::move(record));
-    }
-    m_pCurrentRecord = imported;
-    out = imported;
     if (callerBlockLength > 0) {
         std::memcpy(callerBlock, head.get(), callerBlockLength);
     }
+    out = std::move(record);
     return ToCount(static_cast<uint64_t>(callerBlockLength) + body);
+}
+
+ExperimentRecord* LabArchive::AdoptRecord(std::unique_ptr<ExperimentRecord> record) {
+    if (record == nullptr) {
+        return nullptr;
+    }
+    m_pCurrentRecord = record.get();
+    m_Records.push_back(std::move(record));
+    return m_pCurrentRecord;
+}
+
+uint32_t LabArchive::ImportRecord(const char* path, ExperimentRecord*& out, void* callerBlock,
+                                  uint32_t callerBlockLength, const char* key,
+                                  bool replaceSameName) {
+    out = nullptr;
+    std::unique_ptr<ExperimentRecord> record;
+    const uint32_t total = ReadExportedRecord(path, record, callerBlock, callerBlockLength, key);
+    if (total == 0) {
+        return 0;
+    }
+    ExperimentRecord* const same =
+        replaceSameName ? FindRecordByName(record->GetName(), nullptr) : nullptr;
+    ExperimentRecord* const imported = AdoptRecord(std::move(record));
+    if (same != nullptr) {
+        ReplaceRecord(same, imported);
+    }
+    m_pCurrentRecord = imported;
+    out = imported;
+    return total;
 }
 
 ExperimentRecord* LabArchive::NewRecord(const char* name) {

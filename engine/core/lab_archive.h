@@ -92,6 +92,15 @@ public:
     // Writes the caller block and one record to path (the path the player chose).
     uint32_t ExportRecord(const char* path, const ExperimentRecord* record, const void* callerBlock,
                           uint32_t callerBlockLength, const char* key) const;
+    // Reads an exported record from path into out, a record of this archive's kind that is not
+    // in it (the archive stays as it is); callerBlock is zeroed first and filled on success.
+    // The bytes read, or 0 with out null.
+    uint32_t ReadExportedRecord(const char* path, std::unique_ptr<ExperimentRecord>& out,
+                                void* callerBlock, uint32_t callerBlockLength,
+                                const char* key) const;
+    // Appends a record read by ReadExportedRecord; it becomes the current record. The record
+    // as it now lies in the archive (null for a null record).
+    ExperimentRecord* AdoptRecord(std::unique_ptr<ExperimentRecord> record);
     // Reads an exported record from path and appends it (it becomes the current record); with
     // replaceSameName it takes the place of an earlier record of its name, which is deleted.
     // out is the new record, null on failure; the archive changes only on success.

@@ -19,7 +19,7 @@
 // configuration read and SaveConfig; game_gfx.cpp InitGfx, RestoreDeviceState, InitSoundFX, the
 // loading screen and the display modes; game_frame.cpp slot 2 Update with the fixed step, slots
 // 8, 9 and 17; game_render.cpp slot 1 Render; game_hosts.cpp the UiHost and GameHost entries;
-// game_pending.cpp the stand-ins.
+// game_lab_hosts.cpp those of the laboratories; game_pending.cpp the stand-ins.
 
 #include <cstdint>
 #include <map>
@@ -197,7 +197,7 @@ public:
     int32_t InputBox(const char* caption, const char* text, CMirnString* target, int32_t maxLength,
                      CMirnWnd* receiver, uint32_t buttons, const char* initialText,
                      const char* allowedChars) override;
-    // Loads the record into the laboratory (CZORGame::LoadExperiment, once it exists).
+    // Loads the record into the laboratory (CZORGame::LoadExperiment); nothing for null.
     void LoadExperiment(ExperimentRecord* record);
 
     // Getters.
@@ -386,6 +386,9 @@ private:
     void WriteLabs();
     // A setting string into its member, cut with one log line when longer.
     static void CopySetting(char* member, size_t size, const char* key, const char* value);
+    // A laboratory name into its member (kLabNameSize), or the fallback for a name that is not
+    // a safe file name, with one log line.
+    static void SetLabName(char* member, const char* key, const char* name, const char* fallback);
 
     // The members in their order of construction.
     GfxHandler m_guiGfx;

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/lab_archive.h"
 #include "engine/core/proto.h"
 #include "game/flow/game.h"
+#include "game/flow/lab_flow.h"
 #include "game/simulation/zor_game.h"
 
 namespace {
@@ -64,14 +66,24 @@ void Game::CopySetting(char* member, size_t size, const char* key, const char* v
     member[kept] = '\0';
 }
 
+// A laboratory's name becomes a file name in "data/labs/": one that would not name a file
+// there falls back to the default.
+void Game::SetLabName(char* member, const char* key, const char* name, const char* fallback) {
+    const char* used = name;
+    if (!LabArchive::IsSafeLabName(name)) {
+        EngineLog().Log(kLogError, "\t\"%s\" '%s' is not a laboratory name: '%s' is used", key,
+                        name != nullptr ? name : "", fallback);
+        used = fallback;
+    }
+    CopySetting(member, kLabNameSize, key, used);
+}
+
 void Game::SetLabNameGame(const char* name) {
-    CopySetting(m_szLabNameGame, sizeof m_szLabNameGame, "LabNameGame",
-                name != nullptr ? name : "");
+    SetLabName(m_szLabNameGame, "LabNameGame", name, kDefaultLabNameGame);
 }
 
 void Game::SetLabNameEditor(const char* name) {
-    CopySetting(m_szLabNameEditor, sizeof m_szLabNameEditor, "LabNameEditor",
-                name != nullptr ? name : "");
+    SetLabName(m_szLabNameEditor, "LabNameEditor", name, kDefaultLabNameEditor);
 }
 
 void Game::SetIEPath(const char* path) {
@@ -105,8 +117,8 @@ HRESULT Game::ReadLabs() {
         return hr;
     }
     m_bLabsRead = true;
-    SetLabNameGame(TextOf(m_labs.GetString("LabNameGame", "mirn")));
-    SetLabNameEditor(TextOf(m_labs.GetString("LabNameEditor", "Mein Labor")));
+    SetLabNameGame(TextOf(m_labs.GetString("LabNameGame", kDefaultLabNameGame)));
+    SetLabNameEditor(TextOf(m_labs.GetString("LabNameEditor", kDefaultLabNameEditor)));
     return S_OK;
 }
 

@@ -5,35 +5,10 @@
 #include "engine/core/proto.h"
 #include "game/flow/game.h"
 
-// The naming state and steps of the laboratories.
-bool Game::AcceptSaveAs(const CMirnString& /*name*/) {
-    return true;
-}
-
-bool Game::AcceptRename(const CMirnString& /*name*/, PtrListPos /*item*/) {
-    return true;
-}
-
-void Game::AcceptOverwrite() {}
-
 // Laboratories.
 bool Game::LeaveLevel(int32_t /*action*/) {
     return false;
 }
-
-void Game::FillExperimentList() {}
-
-uint32_t Game::SaveLab() {
-    return 0;
-}
-
-void Game::RenameExperiment(PtrListPos /*item*/) {}
-
-void Game::LoadGameLab() {}
-
-void Game::ImportExperiment(const char* /*path*/, const char* /*labKey*/) {}
-
-void Game::ExportExperiment(const char* /*path*/, const char* /*labKey*/) {}
 
 // The experiment's run.
 void Game::ToggleSimulation() {}
@@ -47,15 +22,5 @@ void Game::OnQuestionResult(bool /*yes*/) {}
 
 void Game::InitNextLevel() {}
 
-void Game::LoadExperiment(ExperimentRecord* /*record*/) {}
-
-// Laboratories, results and the selection.
-HRESULT Game::SavePlayerLab() {
-    return E_FAIL;
-}
-
-HRESULT Game::SaveCampaignLab() {
-    return E_FAIL;
-}
-
+// Results and the selection.
 void Game::PlayResultSound(int32_t /*index*/) {}

@@ -154,14 +154,7 @@ void CZORLevel::EmitSparks(ObjectTreeNode* element) {
         if (tag->first.IsEmpty()) {
             m_pGame->CreateElectricSparkEffect(tag);
         }
-        const EffectEntry* entry = tag->first.As<EffectEntry>(TagAttachmentKind::kEffect);
-        ParticleEmitter* emitter = entry != nullptr ? entry->Emitter() : nullptr;
-        if (emitter == nullptr) {
-            continue;
-        }
-        emitter->SetEmitting(1);
-        emitter->Update(&step);
-        emitter->SetEmitting(0);
+        level_nodes::Puff(tag->first.As<EffectEntry>(TagAttachmentKind::kEffect), step);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/core/mirn_string.h"
 #include "engine/core/ptr_list.h"
 #include "engine/core/scrambler.h"
 #include "engine/core/string_table.h"
@@ -97,6 +98,27 @@ static_assert(offsetof(PlayerLabHeader, m_szUserName) == 0, "owner at 0");
 static_assert(offsetof(PlayerLabHeader, m_szVersion) == 40, "version at 40");
 static_assert(offsetof(PlayerLabHeader, m_szLabFormat) == 50, "format at 50");
 static_assert(sizeof(PlayerLabHeader) == kLabHeaderSize, "the header is 64 bytes");
+
+// A laboratory header as read from a file: each field copied into a buffer one byte longer and
+// terminated there, so that a field stored without its zero can be neither read nor shown past
+// its size.
+struct LabHeaderFields {
+    char owner[PlayerLabHeader::kUserNameSize + 1] = {};
+    char version[PlayerLabHeader::kVersionSize + 1] = {};
+    char format[PlayerLabHeader::kLabFormatSize + 1] = {};
+    // The fields of the 64-byte block (owner at 0, version at 40, format at 50).
+    static LabHeaderFields Of(const uint8_t* block);
+};
+
+// The characters of an experiment's name: A-Z, a-z, 0-9, the space and Latin-1 0xC0 to 0xFF
+// (with the umlauts); the allowed set of the naming boxes, and what an imported name is cut to.
+extern const char kExperimentNameChars[];
+bool IsExperimentNameChar(char c);
+// The longest name the naming boxes take.
+inline constexpr int32_t kExperimentNameLength = 24;
+// The characters of text that are in the name set, in order, into out (size bytes with the
+// terminating zero).
+void CutToNameSet(const char* text, char* out, size_t size);
 
 // An object of the game flow that the controller owns but the simulation cannot see completely
 // (the ticker, the tooltip, the counters, the lamp): the flow gives it with its deleter
@@ -375,6 +397,71 @@ public:
     // The element tooltip, after the layer-10 objects.
     void DrawTooltip();
 
+    // Laboratories, export and import (game/flow/zor_game_lab.cpp: loading, saving and the
+    // lists; zor_game_naming.cpp: save as, rename and the input box's answers;
+    // zor_game_exchange.cpp: export and import). The campaign laboratory is "LabNameGame", the
+    // player's "LabNameEditor"; a name that is not a safe file name falls back to its default.
+    // Loads the campaign laboratory with its header into m_LabHeader: 1 loaded; 0 with the
+    // ticker's line and an empty archive when it cannot be read or has another format.
+    uint8_t LoadGameLab();
+    // Loads the player's laboratory: 1 when the editor may open it. 0 when it is missing (then
+    // made empty, saved with the player's header, "new_lab_created"), cannot be read or has
+    // another format (the archive emptied, the file untouched), or is locked to the holders of
+    // the access word ("changing_lab_forbidden", its records kept).
+    uint8_t LoadEditorLab();
+    // The editor note's opening of the player's laboratory: LoadEditorLab, and when it refuses,
+    // the campaign laboratory loaded again, since the start screen stays. LoadEditorLab's result.
+    uint8_t OpenEditorLab();
+    // Saves the archive as the player's laboratory with the player's header (the saver becomes
+    // the owner), or as the campaign laboratory with m_LabHeader as read. The bytes written; 0
+    // with "'name' could_not_be_saved" on the ticker, the old file unchanged.
+    uint32_t SaveLab();
+    uint32_t SaveGameLab();
+    // The laboratory choice's list: one line per "data/labs/*.pwl" file that LoadGameLab can
+    // open (the name before the final ".pwl", a safe name), in the file search's order.
+    void ListLabs();
+    // The experiment choice's list: "%d. %s" from 1 for every record, the record its data.
+    void FillExperimentList();
+    // Empties the level and opens the experiment choice with the current record in view.
+    void OpenChooseLevel();
+    // Loads the record into the level (CZORLevel::LoadCurrent).
+    void LoadExperiment(ExperimentRecord* record);
+    // The naming boxes: save as (for the pending action) and rename (of the list item).
+    void SaveExperimentAs(int32_t action);
+    void RenameExperiment(PtrListPos item);
+    // The input box's answers (UiHost's AcceptSaveAs, AcceptRename, AcceptOverwrite): each
+    // answers whether the box closes.
+    bool AcceptSaveAs(const char* name);
+    bool AcceptRename(const char* name, PtrListPos item);
+    void AcceptOverwrite();
+    // The selected experiment to path + ".pwe" with the player's header; an exported file read
+    // into the laboratory (its header into m_LabHeader), replacing the record of its name.
+    void ExportExperiment(const char* path, const char* key);
+    void ImportExperiment(const char* path, const char* key);
+    // Their steps. Loads the laboratory with its header into m_LabHeader: false, the archive
+    // reset and the ticker told, when it cannot be read or has another format (the wrong-format
+    // line with the name quoted or not).
+    bool ReadLab(const char* name, bool quoted);
+    // The format read is exactly m_szLabFormat; the player's name holds the word.
+    bool HasLabFormat(const LabHeaderFields& header) const;
+    bool NameHoldsWord(const char* word) const;
+    bool PlayerLabExists(const char* name) const;
+    // The missing player's laboratory made empty and saved with the player's header; 0.
+    uint8_t CreatePlayerLab(const char* name);
+    // Saves the archive under the name with the 64-byte header; failures on the ticker.
+    uint32_t SaveLabAs(const char* name, const void* header);
+    // Selects the current record's item and scrolls it into view, once per record before it.
+    void ShowCurrentRecord();
+    // Opens the naming box (at most kExperimentNameLength characters of the name set) with the
+    // desktop as its receiver, which keeps it as its open input box.
+    void OpenNameBox(const char* caption, const char* text, const char* initial, uint32_t buttons);
+    // The level takes the name and is saved into the current record and the laboratory; false
+    // when either save failed (the level then stays flagged as changed).
+    bool SaveLevelAs(const char* name);
+    // An exported record read: its header into m_LabHeader; true when its format is the
+    // laboratory's, the record's name then cut to the name set. The wrong format is reported.
+    bool AcceptImported(ExperimentRecord& record, const uint8_t* header);
+
     // Picking, dragging and snapping (game/flow/zor_game_picking.cpp, zor_game_placing.cpp,
     // zor_game_release.cpp). The hold group "selection" carries the held elements; it follows
     // the cursor while its uses-POSREL flag is set and stays put while it is clear.
@@ -606,6 +693,7 @@ public:
     int32_t m_nTooltipPlaced = 0;
     int32_t m_nTooltipLimit = 0;
     PtrListPos m_pRenameItem = nullptr;  // the experiment list's item being renamed
+    CMirnString m_strInputName{""};      // the naming box's text
     int32_t m_nCatalogueBar = -1;        // the catalogue bar chosen last, -1 none
 
     // Picking and connecting state.

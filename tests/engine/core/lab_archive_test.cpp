@@ -441,6 +441,33 @@ TEST_F(LabArchiveTest, ImportReplacesInPlaceOnlyWhenTheWholeRecordWasRead) {
     EXPECT_EQ(m_Archive.FindRecordByName("empty one", out), m_Archive.GetRecord(1));
 }
 
+// The detached read leaves the archive as it is, whatever the file; adopting appends.
+TEST_F(LabArchiveTest, ReadExportedRecordLeavesTheArchive) {
+    const std::string path = m_Dir.Path("d.pwe");
+    LabArchive source;
+    ExperimentRecord* record = source.NewRecord("detached");
+    record->Append("data", 4);
+    const char caller[4] = {'h', 'e', 'a', 'd'};
+    ASSERT_GT(source.ExportRecord(path.c_str(), record, caller, 4, kKey), 0u);
+    ExperimentRecord* current = m_Archive.GetRecord(2);
+    m_Archive.SetCurrentRecord(current);
+    std::unique_ptr<ExperimentRecord> read;
+    char head[4] = {1, 1, 1, 1};
+    EXPECT_EQ(m_Archive.ReadExportedRecord(path.c_str(), read, head, 4, kOtherKey), 0u);
+    EXPECT_EQ(read, nullptr);
+    EXPECT_EQ(std::string(head, 4), std::string(4, '\0'));
+    ASSERT_GT(m_Archive.ReadExportedRecord(path.c_str(), read, head, 4, kKey), 0u);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(std::string(head, 4), "head");
+    EXPECT_STREQ(read->GetName(), "detached");
+    ExpectSpecs(m_Archive);
+    EXPECT_EQ(m_Archive.GetCurrentRecord(), current);
+    ExperimentRecord* adopted = m_Archive.AdoptRecord(std::move(read));
+    EXPECT_EQ(m_Archive.IndexOf(adopted), 4);
+    EXPECT_EQ(m_Archive.GetCurrentRecord(), adopted);
+    EXPECT_EQ(m_Archive.AdoptRecord(nullptr), nullptr);
+}
+
 TEST_F(LabArchiveTest, MoveRecord) {
     ExperimentRecord* first = m_Archive.GetRecord(0);
     ExperimentRecord* last = m_Archive.GetRecord(3);

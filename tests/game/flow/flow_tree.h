@@ -182,11 +182,13 @@ inline std::vector<FlowLayoutFile> FlowLayouts() {
     const UiLayoutControl ok = {"CBtnMessageBox", 1, 40, 120, 96, 40, "OK"};
     const UiLayoutControl memo = {"CMemo", 2, 40, 56, 300, 200, "memo_text"};
     const UiLayoutControl line = {"CStaticText", 4, 40, 56, 200, 24, "level_done_text"};
+    // The choices' list (child 3), five rows of 16 high, so that a longer list scrolls.
+    const UiLayoutControl list = {"CListBoxLevelChoose", 3, 40, 56, 300, 80, ""};
     return {
         {"scripts/gui/optionmenu.vsc", {112, 84, 800, 612, "caption_options", {ok}}},
         {"scripts/gui/creditsmenu.vsc", {212, 134, 600, 500, "caption_credits", {ok}}},
-        {"scripts/gui/chooselevel.vsc", {212, 134, 600, 500, "caption_choose_level", {ok}}},
-        {"scripts/gui/labchoose.vsc", {212, 134, 600, 500, "caption_lab_choose", {ok}}},
+        {"scripts/gui/chooselevel.vsc", {212, 134, 600, 500, "caption_choose_level", {list, ok}}},
+        {"scripts/gui/labchoose.vsc", {212, 134, 600, 500, "caption_lab_choose", {list, ok}}},
         {"scripts/gui/fileopen.vsc", {212, 134, 600, 500, "caption_file_open", {ok}}},
         {"scripts/gui/memobox.vsc", {212, 134, 600, 500, "caption_memo", {memo, ok}}},
         {"scripts/gui/levelproperty.vsc", {212, 134, 600, 500, "caption_properties", {memo, ok}}},

@@ -11,6 +11,7 @@
 
 #include "engine/core/keys.h"
 #include "engine/core/lab_archive.h"
+#include "engine/gui/mirn_list_box.h"
 #include "engine/sound/sound_library.h"
 #include "game/simulation/zor_game.h"
 #include "game/simulation/zor_level.h"
@@ -20,6 +21,7 @@
 #include "platform/input/dik.h"
 #include "platform/input/physical_key.h"
 #include "platform/win/cursor.h"
+#include "platform/win/file_system.h"
 #include "platform/win/messages.h"
 #include "tests/game/flow/counting_window.h"
 #include "tests/game/flow/flow_runner.h"
@@ -310,12 +312,6 @@ TEST_F(GameSeam, UiHostGameStateAndActions) {
              EXPECT_EQ(h.GetTooltip(), g.GetZorGame()->m_pTooltip.get());
          }},
         // Stand-ins of the parts still to come: each leaves the game as it is.
-        {"naming steps (stand-in)",
-         [](Game&, UiHost& h, GameHost&) {
-             EXPECT_TRUE(h.AcceptSaveAs(CMirnString("x")));
-             EXPECT_TRUE(h.AcceptRename(CMirnString("x"), nullptr));
-             h.AcceptOverwrite();
-         }},
         {"laboratory, campaign and run actions (stand-in)",
          [](Game& g, UiHost& h, GameHost&) {
              const uint32_t children = DesktopChildren(g);
@@ -323,18 +319,71 @@ TEST_F(GameSeam, UiHostGameStateAndActions) {
              h.ShowStartScreen();
              h.InitNextLevel();
              EXPECT_FALSE(h.LeaveLevel(1));
-             h.FillExperimentList();
-             EXPECT_EQ(h.SaveLab(), 0u);
-             h.RenameExperiment(nullptr);
-             h.LoadGameLab();
              h.StartCampaign(0);
              h.GameLevelDoneContinue();
              h.ToggleSimulation();
              h.SetBackground(2);
-             h.ImportExperiment("c:/x", "key");
-             h.ExportExperiment("c:/x", "key");
-             g.LoadExperiment(nullptr);
              EXPECT_EQ(DesktopChildren(g), children);
+         }},
+    });
+}
+
+// The laboratories' entries: each reaches the controller's operation.
+TEST_F(GameSeam, LaboratoryEntries) {
+    RunRows({
+        {"LoadGameLab, SaveLab, SavePlayerLab, SaveCampaignLab",
+         [](Game& g, UiHost& h, GameHost& s) {
+             LabArchive* lab = g.GetZorGame()->m_pLab.get();
+             lab->NewRecord("Seam");
+             h.LoadGameLab();  // the flow tree has no campaign laboratory
+             EXPECT_EQ(lab->GetRecordCount(), 0u);
+             lab->NewRecord("Seam");
+             EXPECT_GT(h.SaveLab(), 0u);
+             EXPECT_TRUE(PlatformFileExists("data/labs/My Lab.pwl"));
+             EXPECT_EQ(s.SavePlayerLab(), S_OK);
+             EXPECT_EQ(s.SaveCampaignLab(), S_OK);
+             EXPECT_TRUE(PlatformFileExists("data/labs/campaign.pwl"));
+         }},
+        {"FillExperimentList, RenameExperiment, AcceptRename",
+         [](Game& g, UiHost& h, GameHost&) {
+             h.FillExperimentList();
+             CMirnListBox* list = g.GetDlgChooseLevel()->GetList();
+             ASSERT_EQ(list->GetItemCount(), 1u);
+             EXPECT_STREQ(list->GetItemText(list->GetItemAt(0)).GetText(), "1. Seam");
+             const uint32_t children = DesktopChildren(g);
+             h.RenameExperiment(nullptr);
+             EXPECT_EQ(DesktopChildren(g), children);
+             h.RenameExperiment(list->GetItemAt(0));
+             EXPECT_EQ(DesktopChildren(g), children + 1);
+             EXPECT_EQ(h.GetInputKind(), 2);
+             EXPECT_EQ(h.GetRenameItem(), list->GetItemAt(0));
+             EXPECT_TRUE(h.AcceptRename(CMirnString("Renamed"), list->GetItemAt(0)));
+             EXPECT_STREQ(list->GetItemText(list->GetItemAt(0)).GetText(), "1. Renamed");
+             EXPECT_EQ(h.GetInputKind(), 0);
+             g.GetDesktop()->GetChildById(g.GetDesktop()->GetOpenInputBox())->Close();
+         }},
+        {"AcceptSaveAs, AcceptOverwrite, LoadExperiment",
+         [](Game& g, UiHost& h, GameHost&) {
+             LabArchive* lab = g.GetZorGame()->m_pLab.get();
+             lab->SetCurrentRecord(lab->GetRecord(0));
+             EXPECT_TRUE(h.AcceptSaveAs(CMirnString("Renamed")));  // its own name: saved in place
+             EXPECT_EQ(lab->GetRecordCount(), 1u);
+             EXPECT_GT(lab->GetRecord(0)->GetSize(), 0u);
+             h.AcceptOverwrite();  // no question open: nothing but the mode
+             EXPECT_EQ(h.GetInputKind(), 0);
+             g.LoadExperiment(nullptr);
+             g.GetZorGame()->m_pLevel->m_szName[0] = 0;
+             g.LoadExperiment(lab->GetRecord(0));
+             EXPECT_STREQ(g.GetZorGame()->m_pLevel->m_szName, "Renamed");
+         }},
+        {"ExportExperiment, ImportExperiment",
+         [](Game& g, UiHost& h, GameHost&) {
+             CMirnListBox* list = g.GetDlgChooseLevel()->GetList();
+             list->SetCurSel(list->GetItemAt(0));
+             h.ExportExperiment("seam", h.GetLabKey());
+             EXPECT_TRUE(PlatformFileExists("seam.pwe"));
+             h.ImportExperiment("seam", h.GetLabKey());
+             EXPECT_EQ(g.GetZorGame()->m_pLab->GetRecordCount(), 1u);  // the same name replaced
          }},
     });
 }
@@ -430,10 +479,8 @@ TEST_F(GameSeam, GameHostEntries) {
              EXPECT_STREQ(ticker->GetEntry(ticker->GetCount() - 1)->text, "'bridge' loaded");
          }},
         // Stand-ins of the parts still to come.
-        {"laboratory saves, result sound, counters, lamp (stand-in)",
+        {"result sound, counters, lamp (stand-in)",
          [](Game&, UiHost&, GameHost& s) {
-             EXPECT_LT(s.SavePlayerLab(), 0);
-             EXPECT_LT(s.SaveCampaignLab(), 0);
              s.PlayResultSound(1);
              s.UpdateCounter(GameCounter::kScore, 0.01, 10);
              s.UpdateStartScreenLamp(0.01);

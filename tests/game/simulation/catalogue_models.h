@@ -75,9 +75,9 @@ inline constexpr CatalogueModel kCatalogueModels[] = {
      "0 0 0 0 1"},
     {"M_ROPE_SCISSORS", "box 0 0 0 0.05 0.05 0.1; tag Rope01 0 -0.05 0 0 -1 0"},
     {"M_ROPE_SCISSORS_BLADE0",
-     "box 0.1 0 0 0.2 0.02 0.1; tag Mechanic01 0 0 0 0 0 1; tag Cut01 0.05 0 0 0 0 1; tag Cut02 "
+     "box 0 0 0 0.3 0.02 0.1; tag Mechanic01 0 0 0 0 0 1; tag Cut01 0.2 0 0 0 0 1; tag Cut02 "
      "0.3 0 0 0 0 1"},
-    {"M_ROPE_SCISSORS_BLADE1", "box 0.1 0 0 0.2 0.02 0.1"},
+    {"M_ROPE_SCISSORS_BLADE1", "sphere -0.4 -0.06 0 0.03; sphere 0.4 -0.06 0 0.03"},
     {"M_ROPE_CROSSBOW",
      "box 0 0 0 0.2 0.05 0.1; tag Direction 0.2 0 0 1 0 0; tag Rope01 0 -0.05 0 0 -1 0"},
     {"M_ROPE_CROSSBOW_ARROW", "box 0 0 0 0.15 0.01 0.1; tag Cut 0.15 0 0 1 0 0"},
@@ -139,9 +139,9 @@ inline constexpr CatalogueModel kCatalogueModels[] = {
     {"M_LIGHT_POCKETLAMP",
      "box 0 0 0 0.1 0.03 0.1; tag Light01 0.1 0 0 1 0 0; tag Button 0 0.03 0 0 0 1"},
     {"M_LIGHT_POCKETLAMP_GLASS", "box 0 0 0 0.02 0.03 0.1"},
-    {"M_CATAPULT", "box 0 0 0 0.2 0.05 0.1; tag Button -0.2 0.05 0 0 0 1"},
+    {"M_CATAPULT", "box 0 0 0 0.2 0.05 0.1; tag Button 0.2 0.05 0 0 0 1"},
     {"M_CATAPULT_ARM",
-     "box 0.2 0 0 0.3 0.02 0.1; tag Mechanic01 0 0 0 0 0 1; tag Ammo 0.45 0.03 0 0 0 1"},
+     "box -0.275 0 0 0.275 0.15 0.1; tag Mechanic01 0 0 0 0 0 1; tag Ammo -0.45 0.16 0 0 0 1"},
     {"M_CATAPULT_SLING", "box 0 0 0 0.05 0.05 0.1"},
     {"M_FLASK", "box 0 0 0 0.08 0.1 0.1; tag Heat01 0 -0.1 0 0 -1 0; tag Gas 0 0.1 0 0 1 0"},
     {"M_FLASK_ACID", "box 0 0 0 0.06 0.05 0.1"},
