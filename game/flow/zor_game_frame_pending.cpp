@@ -1,5 +1,5 @@
-// The controller's per-frame entries whose work later parts of the game build: each does nothing
-// until its own lands (the frame calls them all already).
+// The controller's entries whose work later parts of the game build: each does nothing until its
+// own lands (the frame, or the release of a mouse button, calls them already).
 
 #include "game/simulation/zor_game.h"
 

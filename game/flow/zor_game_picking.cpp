@@ -109,6 +109,34 @@ void CZORGame::HideContextMenu() {
     }
 }
 
+void CZORGame::ArrangeBarAndForget() {
+    // Arranging renews every entry of the bar: what pointed at one (or at a part that went
+    // into the bar) would point at a deleted node. The source entry is found again by name.
+    ObjectTreeNode* bar = m_pLevel->m_pBar;
+    const bool sourceInBar = m_pSourceEntry != nullptr && m_pSourceEntry->GetParent() == bar;
+    char sourceName[kObjectNameSize] = {};
+    if (sourceInBar) {
+        CopyBoundedName(sourceName, sizeof sourceName, m_pSourceEntry->GetName());
+    }
+    m_pLevel->ArrangeBar();
+    if (sourceInBar) {
+        m_pSourceEntry = bar != nullptr ? bar->FindChild(sourceName, 0) : nullptr;
+    }
+    m_pPickedObject = nullptr;
+    m_pHoverNode = nullptr;
+    m_pHoverElement = nullptr;
+    m_pContextElement = nullptr;
+}
+
+void CZORGame::HoldInPlace() {
+    m_pSelection->usesPosRel = 0;
+    m_pSelection->storedPosRel = D3DXVECTOR3(0, 0, 0);
+    m_pSelection->StorePosition();
+    m_pSelection->savedPosition = m_pSelection->posRel;
+    m_pCursor->savedPosition = m_pCursor->pos;
+    DisconnectHeld();
+}
+
 void CZORGame::DisconnectHeld() {
     if (m_pSelection != nullptr && m_pLevel != nullptr) {
         m_pLevel->m_nLinkCount -= m_pSelection->DisconnectFromElements();
@@ -343,12 +371,7 @@ void CZORGame::PickUpElement(ObjectTreeNode* element) {
     m_pSelection->pos = m_pCursor->pos;
     element->posRel = element->pos - m_pSelection->pos;
     element->StorePosition();
-    m_pSelection->usesPosRel = 0;
-    m_pSelection->storedPosRel = D3DXVECTOR3(0, 0, 0);
-    m_pSelection->StorePosition();
-    m_pSelection->savedPosition = m_pSelection->posRel;
-    m_pCursor->savedPosition = m_pCursor->pos;
-    DisconnectHeld();
+    HoldInPlace();
     m_vGrabPoint = m_pCursor->pos;
     m_pGrabbed = element;
 }

@@ -83,7 +83,7 @@ void CZORGame::PlaceHeld() {
         copy->unlocked = 1;
     }
     if (IsCursorOverBar() != 0) {
-        m_pLevel->ArrangeBar();
+        ArrangeBarAndForget();
     } else if (fromPartsBar && m_pSourceEntry != nullptr && !NameContains(m_pSourceEntry, "fuze")) {
         UseUpBarEntry();
     }
@@ -153,7 +153,7 @@ void CZORGame::UseUpBarEntry() {
     m_pLevel->DeleteElements(m_pSelection);
     m_pSourceGroup = nullptr;
     m_pSourceEntry = nullptr;
-    m_pLevel->ArrangeBar();
+    ArrangeBarAndForget();
 }
 
 void CZORGame::CancelPlacing() {

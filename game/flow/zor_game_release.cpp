@@ -114,12 +114,7 @@ void CZORGame::CollectRubberBand() {
     }
     m_pSourceGroup = m_pLevel->m_pElements;
     m_pSourceEntry = nullptr;
-    m_pSelection->usesPosRel = 0;
-    m_pSelection->storedPosRel = D3DXVECTOR3(0, 0, 0);
-    m_pSelection->StorePosition();
-    m_pSelection->savedPosition = m_pSelection->posRel;
-    m_pCursor->savedPosition = m_pCursor->pos;
-    DisconnectHeld();
+    HoldInPlace();
     if (m_bPlayMode == 0) {
         m_pLevel->bChanged = 1;
     }
@@ -148,7 +143,7 @@ void CZORGame::GiveBackToBar() {
                               static_cast<uint32_t>(removed.cables),
                               static_cast<uint32_t>(removed.ropes));
     m_pLevel->DeleteElements(m_pSelection);
-    m_pLevel->ArrangeBar();
+    ArrangeBarAndForget();
 }
 
 void CZORGame::DropSelection() {

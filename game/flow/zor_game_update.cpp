@@ -102,13 +102,10 @@ void CZORGame::DeleteOverBar() {
         return;
     }
     m_pLevel->DeleteElement(m_pLevel->m_pBar, entry);
-    m_pHoverElement = nullptr;
-    m_pHoverNode = nullptr;
-    m_pPickedObject = nullptr;
     m_pGrabbed = nullptr;
     m_bRubberBand = 0;
     m_pLevel->bChanged = 1;
-    m_pLevel->ArrangeBar();
+    ArrangeBarAndForget();
 }
 
 void CZORGame::DispatchMouseButtons() {

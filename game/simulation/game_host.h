@@ -78,6 +78,7 @@ public:
     virtual void UpdateCounter(GameCounter counter, double dt, uint32_t value) = 0;
     // One swing step of the start-screen lamp.
     virtual void UpdateStartScreenLamp(double dt) = 0;
-    // Puts the held parts back where they came from and empties the selection.
+    // Ends the holding (the controller's ClearSelection): the held parts stay where they are and
+    // the machine's free tags link; the caller then drops them into the machine.
     virtual void ClearSelection() = 0;
 };

@@ -788,22 +788,6 @@ public:
     struct EffectPreset;
 
 private:
-    // Held-part steps (zor_game_held.cpp).
-    // Whether a held dummy of the kind (a connection type, or 0 for the fuze dummy) may be put
-    // down where it is.
-    bool DummyLookValid(int32_t kind);
-    // The tag of the type under the cursor as the connect tool takes it: the belt gear's belt
-    // tag within 0.17 of its centre but not within 0.03, every other with the owner's VALF.
-    Tag* ConnectorTagAtCursor(ObjectTreeNode* element, uint8_t type);
-    // The look of held elements: invalid at once over the machine or with a fuze off the table,
-    // else by the borders and the desk at most every 0.25 s.
-    void ChoosePlacementLook();
-    // The fuze being laid loses its cursor point; one left alone is deleted.
-    void EndFuzeLaying();
-    // Drawing steps (zor_game_drawing.cpp).
-    // The selected connection, or else the pending one, drawn once more while nothing is under
-    // the cursor and the run is stopped.
-    void DrawHighlightedConnection();
     // Picking steps (game/flow/zor_game_picking.cpp, zor_game_placing.cpp,
     // zor_game_release.cpp, zor_game_zones.cpp, zor_game_update.cpp).
     // The held elements came from the catalogue or the parts bar.
@@ -834,11 +818,34 @@ private:
     void GiveBackToBar();
     // The links the hold group's elements lose to the machine, off the level's link count.
     void DisconnectHeld();
+    // The hold group goes absolute where it is (its free position its POSREL, the cursor's
+    // saved position the grab's), and its elements' links to the machine are taken apart.
+    void HoldInPlace();
     void UpdateHover();
     void DeleteOverBar();
     void DispatchMouseButtons();
     // The user name holds the access word: no limit applies.
     bool HasAccessWord() const;
+    // The parts bar arranged, the hover and context fields forgotten and the source entry found
+    // again (the bar's entries are new nodes afterwards).
+    void ArrangeBarAndForget();
+
+    // Held-part steps (zor_game_held.cpp).
+    // Whether a held dummy of the kind (a connection type, or 0 for the fuze dummy) may be put
+    // down where it is.
+    bool DummyLookValid(int32_t kind);
+    // The tag of the type under the cursor as the connect tool takes it: the belt gear's belt
+    // tag within 0.17 of its centre but not within 0.03, every other with the owner's VALF.
+    Tag* ConnectorTagAtCursor(ObjectTreeNode* element, uint8_t type);
+    // The look of held elements: invalid at once over the machine or with a fuze off the table,
+    // else by the borders and the desk at most every 0.25 s.
+    void ChoosePlacementLook();
+    // The fuze being laid loses its cursor point; one left alone is deleted.
+    void EndFuzeLaying();
+    // Drawing steps (zor_game_drawing.cpp).
+    // The selected connection, or else the pending one, drawn once more while nothing is under
+    // the cursor and the run is stopped.
+    void DrawHighlightedConnection();
     // Shadow steps (game/flow/zor_game_shadows.cpp).
     // The lamp's rope as a 0.03 strip from its "Rope" tag to (0, 2.5, 0) at z -0.75, on the
     // start screen while the lamp has its node.

@@ -21,12 +21,12 @@ using picking_lab::Lines;
 // The child put at the end of the block whose header line is exactly header.
 Lines WithChildAtEnd(Lines lines, const std::string& header, const Lines& child) {
     for (size_t i = 0; i + 1 < lines.size(); ++i) {
-        if (picking_lab::Trimmed(lines[i]) != header) {
+        if (ScriptLineText(lines[i]) != header) {
             continue;
         }
         int depth = 0;
         for (size_t end = i + 1; end < lines.size(); ++end) {
-            const std::string text = picking_lab::Trimmed(lines[end]);
+            const std::string text = ScriptLineText(lines[end]);
             depth += text == "{" ? 1 : text == "}" ? -1 : 0;
             if (depth == 0) {
                 lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(end), child.begin(),
@@ -42,7 +42,7 @@ Lines WithChildAtEnd(Lines lines, const std::string& header, const Lines& child)
 Lines WithModel(Lines lines, const std::string& header, const std::string& model) {
     bool inBlock = false;
     for (std::string& line : lines) {
-        const std::string text = picking_lab::Trimmed(line);
+        const std::string text = ScriptLineText(line);
         if (text == header) {
             inBlock = true;
         } else if (inBlock && text.rfind("MODEL ", 0) == 0) {

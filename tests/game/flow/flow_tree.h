@@ -111,9 +111,8 @@ inline std::string TextureBytes(uint32_t colour, int size = 4) {
     return bytes;
 }
 
-// A unit cube model with one collision box and the tags (name, position; looking along +z).
-inline std::string CubeModelBytes(
-    const std::vector<std::pair<std::string, D3DXVECTOR3>>& tags = {}) {
+// A unit cube (its front face, towards -z) with one collision box, no tags yet.
+inline ModelSource CubeModelSource() {
     ModelSource m;
     const float s = 0.5f;
     m.frames = {{{-s, -s, -s, 0, 0, -1, 0, 0},
@@ -122,6 +121,13 @@ inline std::string CubeModelBytes(
                  {-s, s, -s, 0, 0, -1, 0, 1}}};
     m.triangles = {0, 1, 2, 0, 2, 3};
     m.boxes.push_back({0, 0, 0, s, s, s, 1, 0, 0, 0, 1, 0, 0, 0, 1});
+    return m;
+}
+
+// A unit cube model with one collision box and the tags (name, position; looking along +z).
+inline std::string CubeModelBytes(
+    const std::vector<std::pair<std::string, D3DXVECTOR3>>& tags = {}) {
+    ModelSource m = CubeModelSource();
     for (const auto& [name, at] : tags) {
         m.tags.push_back({name, {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, at.x, at.y, at.z, 1}}});
     }
@@ -325,6 +331,34 @@ inline std::vector<std::string> FlowElementsScript() {
         parts.push_back(Node(node));
     }
     return Join(parts);
+}
+
+// A script line without its leading tabs.
+inline std::string ScriptLineText(const std::string& line) {
+    const size_t first = line.find_first_not_of('\t');
+    return first == std::string::npos ? "" : line.substr(first);
+}
+
+// The script lines without the block whose header line (tabs aside) is exactly header; the
+// lines unchanged when there is none.
+inline std::vector<std::string> WithoutBlock(std::vector<std::string> lines,
+                                             const std::string& header) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (ScriptLineText(lines[i]) != header) {
+            continue;
+        }
+        size_t end = i + 1;
+        int depth = 0;
+        do {
+            const std::string text = ScriptLineText(lines[end]);
+            depth += text == "{" ? 1 : text == "}" ? -1 : 0;
+            ++end;
+        } while (depth > 0 && end < lines.size());
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i),
+                    lines.begin() + static_cast<std::ptrdiff_t>(end));
+        return lines;
+    }
+    return lines;
 }
 
 // The start-screen machine ("scripts/elements/menu_pipes.msc"), read below "mo_menu".

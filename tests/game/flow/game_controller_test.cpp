@@ -27,27 +27,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// Removes the block whose header line (tabs aside) is exactly header; the lines unchanged when
-// there is none.
-Lines WithoutBlock(Lines lines, const std::string& header) {
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].substr(lines[i].find_first_not_of('\t')) != header) {
-            continue;
-        }
-        size_t end = i + 1;
-        int depth = 0;
-        do {
-            const std::string text = lines[end].substr(lines[end].find_first_not_of('\t'));
-            depth += text == "{" ? 1 : text == "}" ? -1 : 0;
-            ++end;
-        } while (depth > 0 && end < lines.size());
-        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i),
-                    lines.begin() + static_cast<std::ptrdiff_t>(end));
-        return lines;
-    }
-    return lines;
-}
-
 std::string Text(const Lines& lines) {
     std::string out;
     for (const std::string& line : lines) {

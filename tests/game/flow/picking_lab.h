@@ -38,14 +38,7 @@ struct LabTag {
     D3DXVECTOR3 facing;  // +x or -x, or +z
 };
 inline std::string TaggedCubeBytes(const std::vector<LabTag>& tags) {
-    ModelSource m;
-    const float s = 0.5f;
-    m.frames = {{{-s, -s, -s, 0, 0, -1, 0, 0},
-                 {s, -s, -s, 0, 0, -1, 1, 0},
-                 {s, s, -s, 0, 0, -1, 1, 1},
-                 {-s, s, -s, 0, 0, -1, 0, 1}}};
-    m.triangles = {0, 1, 2, 0, 2, 3};
-    m.boxes.push_back({0, 0, 0, s, s, s, 1, 0, 0, 0, 1, 0, 0, 0, 1});
+    ModelSource m = flow_tree_detail::CubeModelSource();
     for (const LabTag& tag : tags) {
         const D3DXVECTOR3 z = tag.facing;
         // The tag's axes by rows (x, y, z), then its place; y stays up.
@@ -75,35 +68,10 @@ inline const std::vector<LabModel>& LabModels() {
 
 using Lines = std::vector<std::string>;
 
-inline std::string Trimmed(const std::string& line) {
-    const size_t first = line.find_first_not_of('\t');
-    return first == std::string::npos ? "" : line.substr(first);
-}
-
-// The block whose header line is exactly header, removed; the lines unchanged without one.
-inline Lines WithoutBlock(Lines lines, const std::string& header) {
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (Trimmed(lines[i]) != header) {
-            continue;
-        }
-        size_t end = i + 1;
-        int depth = 0;
-        do {
-            const std::string text = Trimmed(lines[end]);
-            depth += text == "{" ? 1 : text == "}" ? -1 : 0;
-            ++end;
-        } while (depth > 0 && end < lines.size());
-        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i),
-                    lines.begin() + static_cast<std::ptrdiff_t>(end));
-        return lines;
-    }
-    return lines;
-}
-
 // The body lines put at the start of the block whose header line is exactly header.
 inline Lines WithBody(Lines lines, const std::string& header, const Lines& body) {
     for (size_t i = 0; i + 1 < lines.size(); ++i) {
-        if (Trimmed(lines[i]) == header && Trimmed(lines[i + 1]) == "{") {
+        if (ScriptLineText(lines[i]) == header && ScriptLineText(lines[i + 1]) == "{") {
             lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i) + 2, body.begin(),
                          body.end());
             return lines;

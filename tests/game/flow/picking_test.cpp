@@ -93,6 +93,27 @@ TEST_F(Picking, TakingAndPlacingFromTheBarsAndTheirLimits) {
     EXPECT_EQ(CountIn(Level().m_pElements, "tmo_box"), 3);
     EXPECT_EQ(CountMessages("You can't have more than 3 of those!"), 1);
     EXPECT_EQ(Selection()->GetChildCount(), 1u);  // the catalogue's copy stays held
+    // A catalogue COUNT of 1 never limits.
+    LetGo();
+    Click(NodePixel(Catalogue("tmo_crate")));
+    for (int i = 0; i < 4; ++i) {
+        Click(TablePixel(-2.0f + 1.2f * static_cast<float>(i), -1.0f));
+    }
+    EXPECT_EQ(CountIn(Level().m_pElements, "tmo_crate"), 6);
+    EXPECT_EQ(Finish(), S_OK);
+    ExpectGoldenStart();
+}
+
+TEST_F(Picking, PlacingOverTheBarKeepsTheHeldEntry) {
+    ASSERT_EQ(StartLab(), S_OK);
+    Click(NodePixel(AddToBar("tmo_crate", 3)));
+    ASSERT_EQ(Selection()->GetChildCount(), 1u);
+    // Over the bar the bar is arranged anew: the holding goes on from the renewed entry.
+    Click(TablePixel(3.6f, -1.5f));
+    ASSERT_NE(Zor().m_pSourceEntry, nullptr);
+    EXPECT_EQ(Zor().m_pSourceEntry->GetParent(), Level().m_pBar);
+    Click(TablePixel(0.0f, 0.0f));
+    EXPECT_EQ(Level().m_pBar->FindChild("tmo_crate", 0)->count, 2);
     EXPECT_EQ(Finish(), S_OK);
     ExpectGoldenStart();
 }
@@ -189,6 +210,7 @@ TEST_F(Picking, AGroupWhoseFuzePokesOutOfTheTableGoesBack) {
     Drag(NodePixel(box), TablePixel(0.4f, 0.0f), 4);
     Settle();
     EXPECT_NEAR(box->pos.x, 0.4f, 0.03f);
+    ClearLab();  // the fuse goes with its fuze
     EXPECT_EQ(Finish(), S_OK);
     ExpectGoldenStart();
 }
@@ -398,6 +420,14 @@ TEST_F(Picking, TheDeleteKey) {
     EXPECT_EQ(CountIn(Level().m_pElements, "tmo_box"), 0);
     Key(PK_DELETE, false);
     Release();
+    // A held copy from the catalogue deleted with the key: a later press picks up again.
+    Click(NodePixel(Catalogue("tmo_box")));
+    ASSERT_EQ(Selection()->GetChildCount(), 1u);
+    Tap(PK_DELETE);
+    ASSERT_EQ(Selection()->GetChildCount(), 0u);
+    ObjectTreeNode* crateOnTable = Place("tmo_crate", 1.0f, 1.0f);
+    Click(NodePixel(crateOnTable));
+    EXPECT_EQ(Selection()->HasChild(crateOnTable), crateOnTable);
     EXPECT_EQ(Finish(), S_OK);
     ExpectGoldenStart();
 }
@@ -458,6 +488,7 @@ TEST_F(PickingWithoutFuze, AFuzeDummyWithoutItsTemplatePlacesNothing) {
     Click(TablePixel(0.0f, 0.0f), 1);
     Steps(2);
     EXPECT_EQ(Finish(), S_OK);
+    ExpectGoldenStart();
     const std::vector<std::string> log = LogTexts();
     int lines = 0;
     for (const std::string& line : log) {
