@@ -46,7 +46,7 @@ struct LabSpec {
     std::string key = LabKeySetting().text;
 };
 
-// The 64-byte header of the spec.
+// The 64-byte laboratory header, as the game writes it.
 inline Bytes HeaderOf(const LabSpec& spec) {
     Bytes block(kLabHeaderSize, '\0');
     auto put = [&block](size_t offset, size_t size, const std::string& text) {
@@ -145,7 +145,7 @@ protected:
         return ReadBytes(path);
     }
 
-    // Writes an exported experiment (header of the spec, one record) to path; its bytes.
+    // Writes an exported experiment (the laboratory header, one record) to path; its bytes.
     Bytes WriteExport(const std::string& path, const LabSpec& spec, const std::string& name,
                       const Bytes& data) {
         LabArchive archive;
