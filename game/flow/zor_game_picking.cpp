@@ -27,8 +27,7 @@ constexpr float kParallelRay = 1e-9f;
 // The areas of the table plane.
 constexpr float kBarAreaX = 3.15f;
 constexpr float kBelowTableY = -2.2f;
-// Node kinds: an element's root, a bar's entry group, a node that cannot be clicked.
-constexpr int32_t kElementBks = 1;
+// Node kinds: a bar's entry group, a node that cannot be clicked.
 constexpr int32_t kBarEntryBks = 6;
 constexpr int32_t kUnclickableBks = -1;
 
