@@ -15,4 +15,3 @@ void Game::ToggleSimulation() {}
 
 // Mode switches and the campaign.
 void Game::OnQuestionResult(bool /*yes*/) {}
-

@@ -451,7 +451,6 @@ public:
     // The number of files matching "%s/*.%s".
     static int32_t CountFilesInDir(const char* folder, const char* extension);
 
-
     // Laboratories, export and import (game/flow/zor_game_lab.cpp: loading, saving and the
     // lists; zor_game_naming.cpp: save as, rename and the input box's answers;
     // zor_game_exchange.cpp: export and import). The campaign laboratory is "LabNameGame", the

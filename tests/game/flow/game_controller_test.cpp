@@ -470,7 +470,7 @@ TEST_F(GameController, TickerLinesLiveFiveSecondsOfGameTime) {
     ASSERT_NE(ticker, nullptr);
     EXPECT_EQ(ticker->GetMaxCount(), 10u);
     EXPECT_EQ(ticker->GetLifetime(), 5.0f);
-    Frame();  // the start-up's skipped frame
+    Frame();          // the start-up's skipped frame
     ticker->Clear();  // the start screen's line about the missing campaign laboratory
     host.AddMessage("first");
     const double posted = game().GetGameTime();
