@@ -575,8 +575,33 @@ public:
     // pressed end segment; 1 when an edit started.
     int32_t BeginZoneEdit(ObjectTreeNode* element);
     int32_t BeginWallEdit(ObjectTreeNode* element, ObjectTreeNode* segment);
-    // The release over a start-screen note (a stand-in until the mode switches land).
+    // The release over a start-screen note.
     void OnStartScreenNote(ObjectTreeNode* note);
+
+    // Mode switches and the laboratory screen's buttons (game/flow). The start/stop lever and
+    // the S key; the editor/game switch and the T key.
+    void ToggleSimulation();
+    void ToggleEditorGame();
+    // Every frame while the desktop has the focus: the pressed button node acts.
+    void OnButton();
+    // The parts bar scrolled by the scroll button (other nodes do nothing).
+    void ScrollBar(ObjectTreeNode* button);
+    // The record deleted from the laboratory and the laboratory saved; null does nothing.
+    void DeleteExperiment(ExperimentRecord* record);
+    // Leaves the experiment for the action (m_nQuestion codes 1 to 5): true when the name input
+    // was opened to save a changed experiment first.
+    bool LeaveLevel(int32_t action);
+    // The answer to the pending question m_nQuestion.
+    void OnQuestionResult(uint8_t yes);
+
+    // Per-frame input (game/flow). The context menu at the position for the element or the
+    // connection; the effects of the group's elements (flames, cloth flags, bursts).
+    void ShowContextMenu(const D3DXVECTOR3& position, ObjectTreeNode* element,
+                         Connection* connection);
+    void UpdateElementEffects(ObjectTreeNode* group);
+
+    // The on-screen display: the seven points of one electric arc at growth t (nothing for t < 0).
+    void BuildLightningArc(float t, const D3DXVECTOR3& position, PointList* list);
 
     // Drawing of the held parts, fuzes, connections, target lines and element symbols
     // (game/simulation/zor_game_drawing.cpp and zor_game_held.cpp). Drawing never changes a
