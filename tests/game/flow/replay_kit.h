@@ -202,9 +202,8 @@ protected:
     D3DXVECTOR3 PixelOver(const ObjectTreeNode* node) {
         Steps(kSettleFrames);
         Settle();
-        static const float kAround[][2] = {{0, 0},         {0.17f, 0},  {-0.17f, 0},
-                                           {0, 0.17f},     {0, -0.17f}, {0.1f, 0.1f},
-                                           {-0.1f, -0.1f}, {0.05f, 0}};
+        static const float kAround[][2] = {{0, 0},      {0.17f, 0},   {-0.17f, 0},    {0, 0.17f},
+                                           {0, -0.17f}, {0.1f, 0.1f}, {-0.1f, -0.1f}, {0.05f, 0}};
         for (const auto& d : kAround) {
             const D3DXVECTOR3 pixel = WorldPixel(node->pos + D3DXVECTOR3(d[0], d[1], 0.0f));
             Hover(pixel);
