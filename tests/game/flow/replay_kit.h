@@ -64,10 +64,11 @@ class CampaignReplayTest : public MouseFlowTest {
 protected:
     static constexpr double kStep = 0.01;  // the game's fixed step
     // A run ends early once for kRestSteps steps no node of the machine moved more than
-    // kRestMotion (or turned more than kRestTurn) in any ten steps: 0.05 units or 1 radian a
-    // second, so that a ball rolling out slowly on the floor counts as at rest.
-    static constexpr float kRestMotion = 5e-3f;
-    static constexpr float kRestTurn = 0.1f;
+    // kRestMotion (or turned more than kRestTurn) between samples kRestSample steps apart: a
+    // ball rolling out slowly or a balloon bobbing under a board counts as at rest.
+    static constexpr int32_t kRestSample = 50;
+    static constexpr float kRestMotion = 0.05f;
+    static constexpr float kRestTurn = 1.0f;
     static constexpr int32_t kRestSteps = 300;
     // Frames between carrying a part and putting it down: the look of a held part checks the
     // borders at most every 0.25 s of game time.
@@ -317,9 +318,9 @@ protected:
             if (trace && run.steps % kTraceSteps == 0) {
                 Trace(run.steps);
             }
-            if (run.steps % 10 == 0) {
+            if (run.steps % kRestSample == 0) {
                 const std::vector<D3DXVECTOR3> now = MachinePlaces();
-                still = Moved(last, now) ? 0 : still + 10;
+                still = Moved(last, now) ? 0 : still + kRestSample;
                 last = now;
             }
         }
