@@ -143,6 +143,13 @@ void CZORGame::DrawHeldAndContext() {
     if (m_pLevel != nullptr && m_pLevel->m_bRunning != 0) {
         return;
     }
+    // The look of a fuze being laid judges its path as it ends now: at the cursor.
+    if (m_pFuzeDrawn != nullptr && m_pFuzeDrawn->fuse != nullptr && m_pLevel != nullptr) {
+        PtrList laid(1);
+        if (laid.AddTail(m_pFuzeDrawn) != nullptr) {
+            m_pLevel->RefreshFuzePaths(&laid);
+        }
+    }
     DrawHeldParts();
     if (m_pPendingConnection != nullptr) {
         m_pContextElement = nullptr;
