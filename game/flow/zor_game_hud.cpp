@@ -65,6 +65,17 @@ bool AdditiveEffectShown(const D3DXVECTOR3& p) {
     return p.x <= kBarLeftX || (p.y >= kEffectWindowBottom && p.y <= kEffectWindowTop);
 }
 
+// The states of an effect pass: the depth state (writes or test) off, blending with the two
+// factors, no lighting.
+void BeginEffectPass(IDirect3DDevice8* d3d, D3DRENDERSTATETYPE depth, uint32_t source,
+                     uint32_t destination) {
+    SetState(d3d, depth, 0);
+    SetState(d3d, D3DRS_ALPHABLENDENABLE, 1);
+    SetState(d3d, D3DRS_SRCBLEND, source);
+    SetState(d3d, D3DRS_DESTBLEND, destination);
+    SetState(d3d, D3DRS_LIGHTING, 0);
+}
+
 // One pass over the effect list: the stage-0 texture changes only when an entry's differs from
 // the one set last in this pass.
 void DrawEffectPass(const EffectList& effects, uint8_t blend, Mirn3D* device) {
@@ -241,11 +252,7 @@ void CZORGame::DrawEffects() {
         return;
     }
     IDirect3DDevice8* d3d = m_pDevice->GetDevice();
-    SetState(d3d, D3DRS_ZWRITEENABLE, 0);
-    SetState(d3d, D3DRS_ALPHABLENDENABLE, 1);
-    SetState(d3d, D3DRS_SRCBLEND, D3DBLEND_ONE);
-    SetState(d3d, D3DRS_DESTBLEND, D3DBLEND_ONE);
-    SetState(d3d, D3DRS_LIGHTING, 0);
+    BeginEffectPass(d3d, D3DRS_ZWRITEENABLE, D3DBLEND_ONE, D3DBLEND_ONE);
     DrawEffectPass(*effects, EffectEntry::kAdditive, m_pDevice);
 
     d3d->SetTexture(0, nullptr);
@@ -257,11 +264,7 @@ void CZORGame::DrawEffects() {
     d3d->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
     d3d->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
 
-    SetState(d3d, D3DRS_ZENABLE, 0);
-    SetState(d3d, D3DRS_ALPHABLENDENABLE, 1);
-    SetState(d3d, D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    SetState(d3d, D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    SetState(d3d, D3DRS_LIGHTING, 0);
+    BeginEffectPass(d3d, D3DRS_ZENABLE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
     DrawEffectPass(*effects, EffectEntry::kAlphaBlended, m_pDevice);
 
     SetState(d3d, D3DRS_ALPHABLENDENABLE, 0);

@@ -57,17 +57,7 @@ inline std::string ShaderScript(const std::vector<std::string>& names) {
     for (const std::string& name : all) {
         const std::string texture =
             name == "element" ? std::string(kFlowShaderTexture) : LookTexturePath(name);
-        const std::vector<std::string> shader = {name,
-                                                 "{",
-                                                 "\tpass",
-                                                 "\t{",
-                                                 "\t\tstage",
-                                                 "\t\t{",
-                                                 "\t\t\ttexture " + texture,
-                                                 "\t\t\tcolorop modulate texture current",
-                                                 "\t\t}",
-                                                 "\t}",
-                                                 "}"};
+        const std::vector<std::string> shader = flow_tree_detail::ShaderBlock(name, texture);
         lines.insert(lines.end(), shader.begin(), shader.end());
     }
     return flow_tree_detail::Lines(lines);
