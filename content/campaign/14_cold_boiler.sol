@@ -2,4 +2,4 @@
 // engine.
 PART tmo_candle -2.5 0.72
 PART tmo_pipe -1.947 1.1
-PART tmo_pipe_corner -1.4473 1.1 ROT 1.5708
+PART tmo_pipe_corner -1.4473 1.1 TURN 1
