@@ -66,10 +66,11 @@ class CampaignReplayTest : public MouseFlowTest {
 protected:
     static constexpr double kStep = 0.01;  // the game's fixed step
     // A run ends early once for kRestSteps steps no node of the machine moved more than
-    // kRestMotion (or turned more than kRestTurn) in any ten steps: 0.05 units or 1 radian a
-    // second, so that a ball rolling out slowly on the floor counts as at rest.
-    static constexpr float kRestMotion = 5e-3f;
-    static constexpr float kRestTurn = 0.1f;
+    // kRestMotion (or turned more than kRestTurn) between samples kRestSample steps apart: a
+    // ball rolling out slowly or a balloon bobbing under a board counts as at rest.
+    static constexpr int32_t kRestSample = 50;
+    static constexpr float kRestMotion = 0.05f;
+    static constexpr float kRestTurn = 1.0f;
     static constexpr int32_t kRestSteps = 300;
     // Frames between carrying a part and putting it down: the look of a held part checks the
     // borders at most every 0.25 s of game time.
@@ -135,9 +136,14 @@ protected:
         return Elements() != nullptr;
     }
 
-    // The bar entry of that template, null when none.
+    // The bar entry of that template that the player sees, null when none.
     ObjectTreeNode* BarEntry(const std::string& name) {
-        return Bar() != nullptr ? Bar()->FindChild(name.c_str(), 0) : nullptr;
+        for (ObjectTreeNode* entry : level_nodes::ChildrenOf(Bar())) {
+            if (name == entry->GetName() && entry->visible != 0) {
+                return entry;
+            }
+        }
+        return nullptr;
     }
 
     // The part put down at (x, y) as the player does it; the new element, or null with why.
@@ -151,7 +157,9 @@ protected:
         const uint32_t before = Elements()->GetChildCount();
         Click(PixelOver(entry));
         if (!Holding()) {
-            *why = "taking " + name + " from the bar held nothing";
+            const ObjectTreeNode* over = Zor().m_pHoverElement;
+            *why = "taking " + name + " from the bar held nothing (the mouse was over " +
+                   (over != nullptr ? over->GetName() : "nothing") + ")";
             return nullptr;
         }
         for (int32_t i = 0; i < std::abs(turns); ++i) {
@@ -196,9 +204,8 @@ protected:
     D3DXVECTOR3 PixelOver(const ObjectTreeNode* node) {
         Steps(kSettleFrames);
         Settle();
-        static const float kAround[][2] = {{0, 0},         {0.17f, 0},  {-0.17f, 0},
-                                           {0, 0.17f},     {0, -0.17f}, {0.1f, 0.1f},
-                                           {-0.1f, -0.1f}, {0.05f, 0}};
+        static const float kAround[][2] = {{0, 0},      {0.17f, 0},   {-0.17f, 0},    {0, 0.17f},
+                                           {0, -0.17f}, {0.1f, 0.1f}, {-0.1f, -0.1f}, {0.05f, 0}};
         for (const auto& d : kAround) {
             const D3DXVECTOR3 pixel = WorldPixel(node->pos + D3DXVECTOR3(d[0], d[1], 0.0f));
             Hover(pixel);
@@ -305,9 +312,9 @@ protected:
             if (trace && run.steps % kTraceSteps == 0) {
                 Trace(run.steps);
             }
-            if (run.steps % 10 == 0) {
+            if (run.steps % kRestSample == 0) {
                 const std::vector<D3DXVECTOR3> now = MachinePlaces();
-                still = Moved(last, now) || Waiting() ? 0 : still + 10;
+                still = Moved(last, now) || Waiting() ? 0 : still + kRestSample;
                 last = now;
             }
         }
