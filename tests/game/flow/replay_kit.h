@@ -188,15 +188,12 @@ protected:
         return Elements()->GetChild(static_cast<int32_t>(before));
     }
 
-    // The end's tag: among the machine's elements (E) or the parts placed (P).
-    Tag* EndTag(const CampaignEnd& end, const std::vector<ObjectTreeNode*>& parts) {
-        const ObjectTreeNode* element = nullptr;
+    // The end's element: among the machine's elements (E) or the parts placed (P).
+    ObjectTreeNode* EndElement(const CampaignEnd& end, const std::vector<ObjectTreeNode*>& parts) {
         if (end.part) {
-            element = end.index < static_cast<int32_t>(parts.size()) ? parts[end.index] : nullptr;
-        } else {
-            element = Elements()->GetChild(end.index);
+            return end.index < static_cast<int32_t>(parts.size()) ? parts[end.index] : nullptr;
         }
-        return FindNamedTag(element, end.tag);
+        return Elements()->GetChild(end.index);
     }
 
     // A pixel over the node, where the mouse finds it: its middle, else a little way around it
@@ -216,29 +213,37 @@ protected:
         return NodePixel(node);
     }
 
-    // Where the player points at a connection tag: a little way from it toward its node, so
-    // that the press lands on the element's body and within the tag's reach (its node's VALF).
-    D3DXVECTOR3 TagPixel(const Tag* tag) {
+    // Where the player points at a connection tag: on it, or a little way around it (within the
+    // tag's reach, its node's VALF), wherever the mouse finds the tag's element there.
+    D3DXVECTOR3 TagPixel(const Tag* tag, const ObjectTreeNode* element) {
         const ObjectTreeNode* node = level_nodes::NodeOf(tag);
-        D3DXVECTOR3 at = tag->worldPosition;
-        if (node != nullptr) {
-            D3DXVECTOR3 in = node->pos - at;
-            in.z = 0.0f;
-            const float length = D3DXVec3Length(&in);
-            if (length > 1e-4f) {
-                at += in * (std::min(0.6f * node->valF, length) / length);
+        const float reach = 0.6f * (node != nullptr ? node->valF : 0.0f);
+        const float around[][2] = {{0, 0},     {0, -reach},        {0, reach},       {-reach, 0},
+                                   {reach, 0}, {0, -0.5f * reach}, {0, 0.5f * reach}};
+        D3DXVECTOR3 first(0, 0, 0);
+        for (size_t i = 0; i < sizeof around / sizeof around[0]; ++i) {
+            const D3DXVECTOR3 at(tag->worldPosition.x + around[i][0],
+                                 tag->worldPosition.y + around[i][1], 0.0f);
+            const D3DXVECTOR3 pixel = WorldPixel(at);
+            if (i == 0) {
+                first = pixel;
+            }
+            Hover(pixel);
+            if (Zor().m_pHoverElement == element) {
+                return pixel;
             }
         }
-        at.z = 0.0f;
-        return WorldPixel(at);
+        return first;
     }
 
     // The connection drawn with the connect tool: the dummy of its kind taken from the bar,
     // then a press on each tag. False with why.
     bool DrawConnection(const CampaignConnection& c, const std::vector<ObjectTreeNode*>& parts,
                         std::string* why) {
-        Tag* from = EndTag(c.from, parts);
-        Tag* to = EndTag(c.to, parts);
+        const ObjectTreeNode* fromElement = EndElement(c.from, parts);
+        const ObjectTreeNode* toElement = EndElement(c.to, parts);
+        Tag* from = FindNamedTag(fromElement, c.from.tag);
+        Tag* to = FindNamedTag(toElement, c.to.tag);
         const std::string line = "connection of line " + std::to_string(c.line);
         if (from == nullptr || to == nullptr || from->category == nullptr) {
             *why = line + ": an end names no tag";
@@ -254,12 +259,12 @@ protected:
             return false;
         }
         Click(PixelOver(entry));
-        Click(TagPixel(from));
+        Click(TagPixel(from, fromElement));
         Steps(2);
-        Click(TagPixel(to));
+        Click(TagPixel(to, toElement));
         Steps(2);
         if (Holding()) {
-            Click(TagPixel(to), kMouseRight);
+            Click(TagPixel(to, toElement), kMouseRight);
         }
         if (from->partner != to) {
             *why = line + (entry->visible == 0 ? ": the parts bar's connector is hidden in play"
