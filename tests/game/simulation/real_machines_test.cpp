@@ -345,4 +345,45 @@ TEST(RealDominoes, FallOneAfterAnotherWhenAMovingBallHitsTheRow) {
     }
 }
 
+// Scissors standing on the desk with a crate either lying beside them or held above blade 0's
+// edge: untouched they stay open (their blades as they stood); the falling crate turns the upper
+// blade down more than 30 degrees from the other and they cut.
+TEST(RealScissors, StayOpenUntouchedAndCloseWhenABladeIsStruck) {
+    constexpr float kDeskTop = 0.5f;
+    constexpr int kSteps = 500;  // 5 s
+    struct Row {
+        const char* what;
+        D3DXVECTOR3 crateFromAxle;
+        int32_t state;  // open 0, cut 2
+    };
+    const Row rows[] = {{"untouched", {-0.4f, -0.06f, 0}, 0}, {"struck", {0.2f, 0.4f, 0}, 2}};
+
+    Lab lab(lab_kit::DataTreeOptions());
+    ASSERT_TRUE(lab.dataTreeLoaded) << "no data tree in " << ZOR_BUILD_DIR;
+    lab.game->m_bStartScreen = 0;
+    ObjectTreeNode* scissors = lab.PlaceTemplate("tmo_rope_scissors", {0.1f, kDeskTop + 0.2f, 0});
+    ASSERT_NE(scissors, nullptr);
+    ObjectTreeNode* crate = lab.PlaceTemplate("tmo_crate", {-0.3f, kDeskTop + 0.16f, 0});
+    ASSERT_NE(crate, nullptr);
+    lab.InitPlaced();
+
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Tag* axle = Lab::TagOf(scissors->GetChild(0), "Mechanic01");
+        ASSERT_NE(axle, nullptr);
+        lab.MoveSoThat(crate, crate->pos, axle->worldPosition + row.crateFromAxle);
+        lab.Level().ToggleSimulation();
+        ASSERT_EQ(lab.Level().m_bRunning, 1);
+        ObjectTreeNode* running = ElementsNamed(lab, "tmo_rope_scissors").at(0);
+        lab.Tick(kSteps);
+        EXPECT_EQ(running->valN, row.state);
+        if (row.state == 0) {
+            EXPECT_NEAR(running->GetChild(0)->rot.z, running->GetChild(1)->rot.z, 0.02f);
+        }
+        lab.Level().ToggleSimulation();
+        scissors = ElementsNamed(lab, "tmo_rope_scissors").at(0);
+        crate = ElementsNamed(lab, "tmo_crate").at(0);
+    }
+}
+
 }  // namespace
