@@ -104,6 +104,7 @@ TEST_F(LabButtons, TheGameFace) {
     Level().m_strTask = CMirnString("Ring the bell");
     ClickButton("mo_switch_editor_game");
     ASSERT_EQ(Zor().m_bPlayMode, 1);
+    WaitForBoard();
     const std::string handedOver = LevelBytes();
 
     // Reset: the player's part gone, the time left kept, the notice posted.
@@ -173,7 +174,8 @@ TEST_F(LabButtons, TheContextButtons) {
     EXPECT_EQ(box->unlocked, 0);
     Zor().m_pTargetPicking = nullptr;
 
-    // Delete: the element goes, the menu hides.
+    // Delete: the element goes, the menu hides (opened again: picking a target closed it).
+    OpenContext(box, nullptr);
     ClickButton("mo_button_context_delete");
     EXPECT_EQ(CountIn(Level().m_pElements, "tmo_box"), 0);
     EXPECT_EQ(CountIn(Zor().m_pSelection, "tmo_box"), 0);
