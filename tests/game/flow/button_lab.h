@@ -184,22 +184,11 @@ protected:
     HRESULT StartButtons(bool playMode = false) {
         UseLab();
         tree.files["scripts/elements/elements.msc"] = button_lab::ButtonElementsScript();
-        const HRESULT hr = Start();
+        const HRESULT hr = StartWrittenLab(playMode);
         if (FAILED(hr)) {
             return hr;
         }
         started_ = true;
-        EnterLaboratory(playMode);
-        const ObjectTreeNode* root = game().GetSceneWorld()->GetLiveTree()->GetRoot();
-        for (PtrListPos pos = root->GetChildren()->GetHeadPosition(); pos != nullptr;) {
-            ObjectTreeNode* node = root->GetChildren()->GetNextAs<ObjectTreeNode>(pos);
-            const std::string name = node->GetName();
-            if (name != "mo_game" && name != "cursor" && name != "element_bars") {
-                node->SetVisible(0);
-            }
-        }
-        Live("mo_game")->SetVisible(1);
-        Live("mo_number_small")->SetVisible(0);
         Live("mo_gui_menu_context")->SetVisible(0);
         Zor().m_pSwitchEditorGame->SetVisible(1);
         Settle();

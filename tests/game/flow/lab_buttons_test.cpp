@@ -193,12 +193,13 @@ TEST_F(LabButtons, ThePartsBarScrolls) {
     ASSERT_EQ(bar->GetChildCount(), 6u);
     ASSERT_FLOAT_EQ(barY(), 2.2f);
 
-    // Page Down held: 5.0 units per second (0.1 per frame of 0.02 s) up to (6 - 1) x 0.9 - 1.4.
+    // Page Down held: 5.0 units per second of the scene's clock up to (6 - 1) x 0.9 - 1.4.
     Key(PK_PAGEDOWN, true);
     Steps(2);
     const float y0 = barY();
+    const double t0 = game().GetMainTime();
     Steps(3);
-    EXPECT_NEAR(barY() - y0, 0.3f, 1e-4);
+    EXPECT_NEAR((barY() - y0) / (game().GetMainTime() - t0), 5.0, 1e-3);
     Steps(10);
     EXPECT_NEAR(barY(), 3.1f, 1e-4);
     Steps(3);
