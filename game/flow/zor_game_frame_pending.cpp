@@ -25,11 +25,6 @@ bool CZORGame::LeaveLevel(int32_t /*action*/) {
 
 void CZORGame::OnQuestionResult(uint8_t /*yes*/) {}
 
-void CZORGame::ShowContextMenu(const D3DXVECTOR3& /*position*/, ObjectTreeNode* /*element*/,
-                               Connection* /*connection*/) {}
-
-void CZORGame::UpdateElementEffects(ObjectTreeNode* /*group*/) {}
-
 void CZORGame::BuildLightningArc(float /*t*/, const D3DXVECTOR3& /*position*/, PointList* list) {
     if (list != nullptr) {
         list->Empty();
