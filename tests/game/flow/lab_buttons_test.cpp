@@ -104,6 +104,8 @@ TEST_F(LabButtons, TheGameFace) {
     Level().m_strTask = CMirnString("Ring the bell");
     ClickButton("mo_switch_editor_game");
     ASSERT_EQ(Zor().m_bPlayMode, 1);
+    // The board turns to the game face (pi / 7.5 s) before its buttons stand to be pressed.
+    Steps(30);
     const std::string handedOver = LevelBytes();
 
     // Reset: the player's part gone, the time left kept, the notice posted.
@@ -172,6 +174,9 @@ TEST_F(LabButtons, TheContextButtons) {
     EXPECT_EQ(box->connectedTo, -1);
     EXPECT_EQ(box->unlocked, 0);
     Zor().m_pTargetPicking = nullptr;
+    // Waiting for the target's click hid the menu: it opens again.
+    EXPECT_EQ(Live("mo_gui_menu_context")->visible, 0);
+    OpenContext(box, nullptr);
 
     // Delete: the element goes, the menu hides.
     ClickButton("mo_button_context_delete");
