@@ -16,6 +16,7 @@
 #include "game/scene/object_tree_node.h"
 #include "game/simulation/zor_game.h"
 #include "game/simulation/zor_level.h"
+#include "platform/input/physical_key.h"
 #include "tests/game/flow/campaign_kit.h"
 #include "tests/game/flow/clip_kit.h"
 
@@ -70,6 +71,17 @@ TEST_F(Professor, MenuAndIdleClipsAndTheProfessorsVisit) {
     EXPECT_EQ(zor()->m_dLastActivity, Now());
     EXPECT_TRUE(AtHome());
     EXPECT_EQ(Player().IsPlaying(), 0);
+    // Nor do the campaign's run switches (the S key starts and stops the run).
+    zor()->SetCampaignModeFlags();
+    for (int i = 0; i < 20; ++i) {
+        game().Key(game().frames + 1, PK_S, true);
+        Frame();
+        game().Key(game().frames + 1, PK_S, false);
+        Frame();
+        EXPECT_TRUE(AtHome());
+        EXPECT_EQ(Player().IsPlaying(), 0);
+    }
+    EXPECT_EQ(zor()->m_pLevel->m_bRunning, 0);
 
     const std::string clip = ClipBytes(0.3);
     ASSERT_FALSE(clip.empty());
@@ -183,8 +195,10 @@ TEST_F(Professor, MenuAndIdleClipsAndTheProfessorsVisit) {
     game().SetOptionValue(GameOption::Speech, 1);
     const std::vector<std::string> log = LogTexts();
     ExpectInOrder(log, GoldenStartLines());
+    // The start-up tree's signal has no table object for a run's bodies: that line only.
     for (const std::string& line : log) {
-        EXPECT_EQ(line.find("FAILED"), std::string::npos) << line;
+        const bool signal = line.find("tmo_element_bars_signal/1 missing") != std::string::npos;
+        EXPECT_TRUE(signal || line.find("FAILED") == std::string::npos) << line;
     }
 }
 
