@@ -96,7 +96,6 @@ TEST_F(Professor, MenuAndIdleClipsAndTheProfessorsVisit) {
     Frame();
     EXPECT_EQ(Player().IsPlaying(), 0);
     int spoken = 0;
-    int silent = 0;
     for (int row = 0; row < 12; ++row) {
         zor()->m_dMenuSpeechTime = Now() - 20.0;  // due in the next frame
         Frame();
@@ -104,15 +103,14 @@ TEST_F(Professor, MenuAndIdleClipsAndTheProfessorsVisit) {
         const int64_t n = Ms(t) % 10;
         SCOPED_TRACE(n);
         EXPECT_EQ(Player().IsPlaying(), n <= 5 ? 1 : 0);
-        (n <= 5 ? spoken : silent)++;
+        spoken += n <= 5 ? 1 : 0;
         const double jitter = t - zor()->m_dMenuSpeechTime;
         EXPECT_TRUE(jitter == 0.0 || jitter == 1.0 || jitter == 2.0) << jitter;
         Player().Stop();
     }
     // The game clock runs in steps of 0.01 s, so its milliseconds end in 0 or, by rounding,
-    // in 9: both sides of the rule are met.
+    // in 9: each frame checks the rule for what it gives, and some clip was spoken.
     EXPECT_GT(spoken, 0);
-    (void)silent;
 
     // A stopped play mode: nothing before 32 s without a press; after, the clip of the
     // milliseconds when they are even, and the professor called in.
