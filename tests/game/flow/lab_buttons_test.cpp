@@ -173,9 +173,11 @@ TEST_F(LabButtons, TheContextButtons) {
     EXPECT_EQ(box->connectedTo, -1);
     EXPECT_EQ(box->unlocked, 0);
     Zor().m_pTargetPicking = nullptr;
-
-    // Delete: the element goes, the menu hides (opened again: picking a target closed it).
+    // Waiting for the target's click hid the menu: it opens again.
+    EXPECT_EQ(Live("mo_gui_menu_context")->visible, 0);
     OpenContext(box, nullptr);
+
+    // Delete: the element goes, the menu hides.
     ClickButton("mo_button_context_delete");
     EXPECT_EQ(CountIn(Level().m_pElements, "tmo_box"), 0);
     EXPECT_EQ(CountIn(Zor().m_pSelection, "tmo_box"), 0);
