@@ -181,7 +181,7 @@ TEST_F(LabButtons, TheContextButtons) {
     ClickButton("mo_button_context_delete");
     EXPECT_EQ(CountIn(Level().m_pElements, "tmo_box"), 0);
     EXPECT_EQ(CountIn(Zor().m_pSelection, "tmo_box"), 0);
-    EXPECT_FALSE((Live("mo_gui_menu_context")->visible != 0));
+    EXPECT_EQ(Live("mo_gui_menu_context")->visible, 0);
 }
 
 TEST_F(LabButtons, ThePartsBarScrolls) {
