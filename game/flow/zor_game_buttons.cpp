@@ -26,10 +26,6 @@ namespace {
 
 constexpr int32_t kButtonBks = 5;
 constexpr uint32_t kYesNo = kUiAnswerYes | kUiAnswerNo;
-// m_nQuestion of the clear and exit questions.
-constexpr int32_t kQuestionLeaveLab = 9;
-constexpr int32_t kQuestionClear = 11;
-constexpr int32_t kLeaveToList = 5;
 // The parts bar: its entries stand 0.9 apart, the view shows down to 1.4 below its top, which
 // is 2.2; a scroll aims at most 0.5 ahead at 5.0 units per second.
 constexpr float kEntryStep = 0.9f;

@@ -21,16 +21,6 @@ namespace {
 // nMode after the laboratory choice opened: the next click on the start screen only clears it.
 constexpr int32_t kModeLabChoice = 4;
 
-// The LeaveLevel actions and the other question codes.
-constexpr int32_t kLeaveToLoad = 1;
-constexpr int32_t kLeaveToNew = 2;
-constexpr int32_t kLeaveToStartScreen = 3;
-constexpr int32_t kLeaveToStartScreenToo = 4;
-constexpr int32_t kLeaveToList = 5;
-constexpr int32_t kQuestionDelete = 7;
-constexpr int32_t kQuestionLeaveLab = 9;
-constexpr int32_t kQuestionClear = 11;
-
 }  // namespace
 
 void CZORGame::OnStartScreenNote(ObjectTreeNode* note) {

@@ -1119,7 +1119,17 @@ private:
     void ResetExperiment();
     void OpenLevelProperties();
     void OpenOptions();
-    // The action of LeaveLevel done at once (1 load, 2 new, 3 and 4 start screen, 5 the list).
+    // The codes of m_nQuestion: the LeaveLevel actions (1 load the chosen experiment, 2 a new
+    // one, 3 and 4 the start screen, 5 the experiment list) and the questions asked.
+    static constexpr int32_t kLeaveToLoad = 1;
+    static constexpr int32_t kLeaveToNew = 2;
+    static constexpr int32_t kLeaveToStartScreen = 3;
+    static constexpr int32_t kLeaveToStartScreenToo = 4;
+    static constexpr int32_t kLeaveToList = 5;
+    static constexpr int32_t kQuestionDelete = 7;
+    static constexpr int32_t kQuestionLeaveLab = 9;
+    static constexpr int32_t kQuestionClear = 11;
+    // The action of LeaveLevel done at once.
     void DoLeaveAction(int32_t action);
     // The level stored into its laboratory record and the laboratory saved.
     void SaveLevelToLab();
