@@ -75,7 +75,7 @@ TEST_F(FrameInput, TheKeyTable) {
     ObjectTreeNode* candle = Place("tmo_candle", 0.5f, 0.5f);
     ASSERT_NE(candle, nullptr);
     Level().SetBackground(0);  // the B key steps on from the one shown
-    // A run's stop restores the machine into new nodes: the candle is found again after each,
+    // A run's start and stop restore the machine into new nodes: the candle is found again,
     // with every permission and movable.
     auto findCandle = [&] {
         candle = Level().m_pElements->FindChild("tmo_candle", 0);
@@ -134,6 +134,7 @@ TEST_F(FrameInput, TheKeyTable) {
     Zor().m_bPlayMode = 0;
     Tap(PK_S);
     ASSERT_EQ(Level().m_bRunning, 1);
+    findCandle();  // a run starts from the machine restored from its snapshot
     for (uint16_t key : {PK_B, PK_1, PK_0}) {
         SCOPED_TRACE(key);
         const State before = Now(candle);
