@@ -1,0 +1,3 @@
+// A windmill close in front of the fan, where the wind is strongest, belted to the generator.
+PART tmo_windmill 0.9 -1.92
+CONNECT P0.Wheel01 E3.Wheel01
