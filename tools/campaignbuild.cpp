@@ -40,24 +40,85 @@
 // The solution: the parts the player places and the connections the player makes, in order.
 //
 //   PART tmo_board 0.4 -1.2               a part from the parts bar, placed at x, y (z 0)
-//   PART tmo_board 0.4 -1.2 ROT 0.3927    ... turned about z by that angle (radians)
-//   PART tmo_board 0.4 -1.2 ROT 0.3927 FLIP   ... and mirrored
+//   PART tmo_board 0.4 -1.2 TURN -2       ... turned first as the player turns a held part:
+//                                         n turns (each its template's step, pi/16 for most;
+//                                         positive counter-clockwise)
+//   PART tmo_board 0.4 -1.2 TURN 3 FLIP   ... and then mirrored
 //   CONNECT P0.Power01 E3.Power02         a connection the player draws with the connect tool
 //
+// The position is where the part's origin lands. A part whose template snaps (TAGSNAP) is then
+// picked up and put down once where it lies, so that it snaps as the player's would.
 // The parts placed are numbered P0, P1, ... in the order of their PART lines. A connection end
 // is an element (E<n> of the machine, P<n> of the parts) and a tag name; the tag is the first of
 // that name in the element's subtree, depth first (its own objects, then its children). The
 // kind of connection (power cable, drive belt, rope) is the tags' category; a cable or a belt
 // needs its dummy ("tmo_power_plug_dummy", "tmo_belt_dummy", "tmo_rope_dummy") in the parts bar
 // when the player draws it.
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "tools/campaign/campaign_builder.h"
+#include "tools/campaign/campaign_source.h"
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr, "usage: campaignbuild TREE_FOLDER SOURCE_FOLDER OUTPUT.pwl\n");
+    return 2;
+}
+
+int Fail(const std::string& error) {
+    std::fprintf(stderr, "campaignbuild: %s\n", error.c_str());
+    return 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    (void)argv;
     if (argc != 4) {
-        std::fprintf(stderr, "usage: campaignbuild TREE_FOLDER SOURCE_FOLDER OUTPUT.pwl\n");
-        return 2;
+        return Usage();
     }
-    std::fprintf(stderr, "campaignbuild: not built yet\n");
-    return 1;
+    std::error_code code;
+    const std::string sources = std::filesystem::absolute(argv[2], code).string();
+    const std::string output = std::filesystem::absolute(argv[3], code).string();
+    if (code) {
+        return Usage();
+    }
+    std::vector<CampaignSource> experiments;
+    std::string error;
+    for (const std::string& path : ListExperimentSources(sources)) {
+        CampaignSource source;
+        if (!ReadExperimentSource(path, &source, &error)) {
+            return Fail(error);
+        }
+        experiments.push_back(source);
+    }
+    if (experiments.empty()) {
+        return Fail(sources + " holds no experiment (NN_<slug>.exp)");
+    }
+    if (chdir(argv[1]) != 0) {
+        return Fail(std::string("cannot enter the tree ") + argv[1]);
+    }
+    CampaignBuilder builder;
+    if (!builder.Load(&error)) {
+        return Fail(error);
+    }
+    std::vector<CampaignRecord> records;
+    for (const CampaignSource& source : experiments) {
+        CampaignRecord record{source.name, {}};
+        if (!builder.Build(source, &record.data, &error)) {
+            return Fail(error);
+        }
+        records.push_back(std::move(record));
+    }
+    if (!WriteCampaignLab(output, records, &error)) {
+        return Fail(error);
+    }
+    std::printf("campaignbuild: %zu experiments in %s\n", records.size(), output.c_str());
+    return 0;
 }

@@ -1,3 +1,2 @@
-// A board below the first one's lower end, tilted down to the right, leads the ball to the
-// bucket.
-PART tmo_board -1.6 0.6 ROT -0.35
+// The board bridges the gap between the first board and the chute, sloping the same way.
+PART tmo_board -2.0 1.45 TURN -1
