@@ -219,9 +219,6 @@ void CZORLevel::RenewBarEntries() {
         if (clone == nullptr) {
             continue;
         }
-        // The catalogue's bars are hidden in play and a clone takes its template's look; a
-        // part in the player's bar is always shown (and so can be taken).
-        clone->SetVisible(1);
         clone->count = entry->count;
         clone->valF = entry->valF;
         clone->stateWord = category->valN;

@@ -55,20 +55,6 @@ TEST(ArrangeBar, EmptyBarStaysEmptyAndInitialisesNothing) {
     EXPECT_EQ(lab.Effects().GetCount(), effects);
 }
 
-// In play the catalogue's bars are hidden; the renewed entries of the parts bar are shown all
-// the same, so that the player can still take them after a part was placed.
-TEST(ArrangeBar, EntriesRenewedFromAHiddenCatalogueStayShown) {
-    Lab lab;
-    ObjectTreeNode* ball = lab.AddTemplate(Part("tmo_ball_tennis", "balls", 1));
-    lab.AddToBar(ball, 2);
-    lab.Node("element_bars")->SetVisible(0);
-    lab.Level().ArrangeBar();
-    ASSERT_EQ(BarNames(lab), std::vector<std::string>{"tmo_ball_tennis"});
-    const ObjectTreeNode* entry = lab.Level().m_pBar->GetChild(0);
-    EXPECT_EQ(entry->visible, 1);
-    EXPECT_EQ(entry->GetO(0)->active, 1);
-}
-
 TEST(ArrangeBar, EqualEntriesMergeByOneWhateverTheirCount) {
     Lab lab;
     ObjectTreeNode* ball = lab.AddTemplate(Part("tmo_ball_tennis", "balls", 1));
