@@ -222,6 +222,9 @@ void CZORLevel::RenewBarEntries() {
         clone->count = entry->count;
         clone->valF = entry->valF;
         clone->stateWord = category->valN;
+        // The template's catalogue bar may be hidden (only the chosen one shows): its clone
+        // would vanish from the parts bar with it.
+        clone->SetVisible(1);
         if (firstClone == nullptr) {
             firstClone = clone;
         }

@@ -4,9 +4,10 @@
 // campaign laboratory the data target built), the campaign's sources from content/campaign, and
 // the player's moves of a solution through the real mouse: a part taken from the parts bar,
 // turned and mirrored while held, carried and put down (refused where the game refuses it, so a
-// solution that overlaps stays refused), then picked up and put down once where it lies when its
-// template snaps; a connection drawn with the connect tool from the bar's dummy. Runs go by the
-// game's fixed step until the experiment is solved, everything rests or the time is up.
+// solution that overlaps stays refused; a part whose template snaps snaps while it is carried from
+// the bar, as the player's does); a connection drawn with the connect tool from the bar's dummy.
+// Runs go by the game's fixed step until the experiment is solved, everything rests (no fuse
+// burning) or the time is up.
 //
 //     class MyReplay : public CampaignReplayTest {};
 //     TEST_F(MyReplay, Something) {
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -34,6 +36,7 @@
 #include "game/scene/object_tree.h"
 #include "game/scene/object_tree_node.h"
 #include "game/scene/tag_category.h"
+#include "game/simulation/fuse.h"
 #include "game/simulation/level_nodes.h"
 #include "game/simulation/zor_game.h"
 #include "game/simulation/zor_level.h"
@@ -146,7 +149,7 @@ protected:
             return nullptr;
         }
         const uint32_t before = Elements()->GetChildCount();
-        Click(NodePixel(entry));
+        Click(PixelOver(entry));
         if (!Holding()) {
             *why = "taking " + name + " from the bar held nothing";
             return nullptr;
@@ -174,15 +177,7 @@ protected:
             *why = name + " was refused" + at;
             return nullptr;
         }
-        ObjectTreeNode* placed = Elements()->GetChild(static_cast<int32_t>(before));
-        if (placed->tagSnap != 0) {
-            const D3DXVECTOR3 grip = NodePixel(placed);
-            Press(grip);
-            Steps(3);
-            Release();
-            Steps(2);
-        }
-        return placed;
+        return Elements()->GetChild(static_cast<int32_t>(before));
     }
 
     // The end's tag: among the machine's elements (E) or the parts placed (P).
@@ -194,6 +189,41 @@ protected:
             element = Elements()->GetChild(end.index);
         }
         return FindNamedTag(element, end.tag);
+    }
+
+    // A pixel over the node, where the mouse finds it: its middle, else a little way around it
+    // (a coil of rope has a hole in its middle).
+    D3DXVECTOR3 PixelOver(const ObjectTreeNode* node) {
+        Steps(kSettleFrames);
+        Settle();
+        static const float kAround[][2] = {{0, 0},         {0.17f, 0},  {-0.17f, 0},
+                                           {0, 0.17f},     {0, -0.17f}, {0.1f, 0.1f},
+                                           {-0.1f, -0.1f}, {0.05f, 0}};
+        for (const auto& d : kAround) {
+            const D3DXVECTOR3 pixel = WorldPixel(node->pos + D3DXVECTOR3(d[0], d[1], 0.0f));
+            Hover(pixel);
+            if (Zor().m_pHoverElement == node) {
+                return pixel;
+            }
+        }
+        return NodePixel(node);
+    }
+
+    // Where the player points at a connection tag: a little way from it toward its node, so
+    // that the press lands on the element's body and within the tag's reach (its node's VALF).
+    D3DXVECTOR3 TagPixel(const Tag* tag) {
+        const ObjectTreeNode* node = level_nodes::NodeOf(tag);
+        D3DXVECTOR3 at = tag->worldPosition;
+        if (node != nullptr) {
+            D3DXVECTOR3 in = node->pos - at;
+            in.z = 0.0f;
+            const float length = D3DXVec3Length(&in);
+            if (length > 1e-4f) {
+                at += in * (std::min(0.6f * node->valF, length) / length);
+            }
+        }
+        at.z = 0.0f;
+        return WorldPixel(at);
     }
 
     // The connection drawn with the connect tool: the dummy of its kind taken from the bar,
@@ -216,17 +246,17 @@ protected:
             *why = line + ": the parts bar holds no connector for it";
             return false;
         }
-        Click(NodePixel(entry));
-        Steps(kSettleFrames);
-        Click(WorldPixel(from->worldPosition));
+        Click(PixelOver(entry));
+        Click(TagPixel(from));
         Steps(2);
-        Click(WorldPixel(to->worldPosition));
+        Click(TagPixel(to));
         Steps(2);
         if (Holding()) {
-            Click(WorldPixel(to->worldPosition), kMouseRight);
+            Click(TagPixel(to), kMouseRight);
         }
         if (from->partner != to) {
-            *why = line + ": the connect tool did not join the two tags";
+            *why = line + (entry->visible == 0 ? ": the parts bar's connector is hidden in play"
+                                               : ": the connect tool did not join the two tags");
             return false;
         }
         return true;
@@ -277,7 +307,7 @@ protected:
             }
             if (run.steps % 10 == 0) {
                 const std::vector<D3DXVECTOR3> now = MachinePlaces();
-                still = Moved(last, now) ? 0 : still + 10;
+                still = Moved(last, now) || Waiting() ? 0 : still + 10;
                 last = now;
             }
         }
@@ -297,8 +327,14 @@ protected:
         const char* trace = std::getenv("ZOR_CAMPAIGN_TRACE");
         return trace != nullptr && trace[0] == '1';
     }
-    // Every element of the machine with its place, turn and body state.
+    // Every element of the machine with its place, turn and state; first the parts bar.
     void Trace(int32_t steps) {
+        if (steps == kTraceSteps) {
+            for (const ObjectTreeNode* entry : level_nodes::ChildrenOf(Bar())) {
+                std::printf("  bar %s count %d valF %.2f\n", entry->GetName(), entry->count,
+                            entry->valF);
+            }
+        }
         std::printf("t %.2f\n", steps * kStep);
         int32_t i = 0;
         for (const ObjectTreeNode* element : level_nodes::ChildrenOf(Elements())) {
@@ -311,6 +347,22 @@ protected:
 private:
     bool Holding() { return Zor().m_pSelection->GetChildCount() > 0; }
     void Settle() { game().GetSceneWorld()->GetLiveTree()->UpdateTransforms(nullptr); }
+
+    // Something of the machine works on without moving: a fuze burns, or a cannon's, rocket's or
+    // dynamite's own fuse runs out its three seconds.
+    bool Waiting() {
+        for (const ObjectTreeNode* element : level_nodes::ChildrenOf(Elements())) {
+            const std::string name = element->GetName();
+            if ((name == "tmo_fuze" && element->fuse != nullptr &&
+                 element->fuse->GetFlameCount() > 0) ||
+                ((name == "tmo_heat_cannon" || name == "tmo_heat_rocket" ||
+                  name == "tmo_heat_dynamite") &&
+                 element->valF == 1.0f)) {
+                return true;
+            }
+        }
+        return false;
+    }
 
     // The position and turn of every node of the machine, depth first.
     std::vector<D3DXVECTOR3> MachinePlaces() {
