@@ -196,9 +196,8 @@ protected:
     D3DXVECTOR3 PixelOver(const ObjectTreeNode* node) {
         Steps(kSettleFrames);
         Settle();
-        static const float kAround[][2] = {{0, 0},         {0.17f, 0},  {-0.17f, 0},
-                                           {0, 0.17f},     {0, -0.17f}, {0.1f, 0.1f},
-                                           {-0.1f, -0.1f}, {0.05f, 0}};
+        static const float kAround[][2] = {{0, 0},      {0.17f, 0},   {-0.17f, 0},    {0, 0.17f},
+                                           {0, -0.17f}, {0.1f, 0.1f}, {-0.1f, -0.1f}, {0.05f, 0}};
         for (const auto& d : kAround) {
             const D3DXVECTOR3 pixel = WorldPixel(node->pos + D3DXVECTOR3(d[0], d[1], 0.0f));
             Hover(pixel);
@@ -210,7 +209,9 @@ protected:
     }
 
     // Where the player points at a connection tag: a little way from it toward its node, so
-    // that the press lands on the element's body and within the tag's reach (its node's VALF).
+    // that the press lands on the element's body and within the tag's reach (its node's VALF);
+    // on the tag itself when the body is not there (a lamp's terminal sits on the rim of its
+    // foot).
     D3DXVECTOR3 TagPixel(const Tag* tag) {
         const ObjectTreeNode* node = level_nodes::NodeOf(tag);
         D3DXVECTOR3 at = tag->worldPosition;
@@ -223,6 +224,16 @@ protected:
             }
         }
         at.z = 0.0f;
+        const ObjectTreeNode* element = node != nullptr ? node->FindAncestorByBks(1) : nullptr;
+        D3DXVECTOR3 exact = tag->worldPosition;
+        exact.z = 0.0f;
+        for (const D3DXVECTOR3& point : {at, exact}) {
+            const D3DXVECTOR3 pixel = WorldPixel(point);
+            Hover(pixel);
+            if (element != nullptr && Zor().m_pHoverElement == element) {
+                return pixel;
+            }
+        }
         return WorldPixel(at);
     }
 
