@@ -222,8 +222,8 @@ void CZORLevel::RenewBarEntries() {
         clone->count = entry->count;
         clone->valF = entry->valF;
         clone->stateWord = category->valN;
-        // The template's catalogue bar may be hidden (only the chosen one shows): its clone
-        // would vanish from the parts bar with it.
+        // The catalogue's entry it is cloned from may be hidden with its lowered bar; the parts
+        // bar shows its entries.
         clone->SetVisible(1);
         if (firstClone == nullptr) {
             firstClone = clone;

@@ -135,9 +135,14 @@ protected:
         return Elements() != nullptr;
     }
 
-    // The bar entry of that template, null when none.
+    // The bar entry of that template that the player sees, null when none.
     ObjectTreeNode* BarEntry(const std::string& name) {
-        return Bar() != nullptr ? Bar()->FindChild(name.c_str(), 0) : nullptr;
+        for (ObjectTreeNode* entry : level_nodes::ChildrenOf(Bar())) {
+            if (name == entry->GetName() && entry->visible != 0) {
+                return entry;
+            }
+        }
+        return nullptr;
     }
 
     // The part put down at (x, y) as the player does it; the new element, or null with why.
@@ -151,7 +156,9 @@ protected:
         const uint32_t before = Elements()->GetChildCount();
         Click(PixelOver(entry));
         if (!Holding()) {
-            *why = "taking " + name + " from the bar held nothing";
+            const ObjectTreeNode* over = Zor().m_pHoverElement;
+            *why = "taking " + name + " from the bar held nothing (the mouse was over " +
+                   (over != nullptr ? over->GetName() : "nothing") + ")";
             return nullptr;
         }
         for (int32_t i = 0; i < std::abs(turns); ++i) {
