@@ -4,10 +4,9 @@
 // campaign laboratory the data target built), the campaign's sources from content/campaign, and
 // the player's moves of a solution through the real mouse: a part taken from the parts bar,
 // turned and mirrored while held, carried and put down (refused where the game refuses it, so a
-// solution that overlaps stays refused; a part whose template snaps snaps while it is carried from
-// the bar, as the player's does); a connection drawn with the connect tool from the bar's dummy.
-// Runs go by the game's fixed step until the experiment is solved, everything rests (no fuse
-// burning) or the time is up.
+// solution that overlaps stays refused), then picked up and put down once where it lies when its
+// template snaps; a connection drawn with the connect tool from the bar's dummy. Runs go by the
+// game's fixed step until the experiment is solved, everything rests or the time is up.
 //
 //     class MyReplay : public CampaignReplayTest {};
 //     TEST_F(MyReplay, Something) {
@@ -36,7 +35,6 @@
 #include "game/scene/object_tree.h"
 #include "game/scene/object_tree_node.h"
 #include "game/scene/tag_category.h"
-#include "game/simulation/fuse.h"
 #include "game/simulation/level_nodes.h"
 #include "game/simulation/zor_game.h"
 #include "game/simulation/zor_level.h"
@@ -66,10 +64,11 @@ class CampaignReplayTest : public MouseFlowTest {
 protected:
     static constexpr double kStep = 0.01;  // the game's fixed step
     // A run ends early once for kRestSteps steps no node of the machine moved more than
-    // kRestMotion (or turned more than kRestTurn) in any ten steps: 0.05 units or 1 radian a
-    // second, so that a ball rolling out slowly on the floor counts as at rest.
-    static constexpr float kRestMotion = 5e-3f;
-    static constexpr float kRestTurn = 0.1f;
+    // kRestMotion (or turned more than kRestTurn) between samples kRestSample steps apart: a
+    // ball rolling out slowly or a balloon bobbing under a board counts as at rest.
+    static constexpr int32_t kRestSample = 50;
+    static constexpr float kRestMotion = 0.05f;
+    static constexpr float kRestTurn = 1.0f;
     static constexpr int32_t kRestSteps = 300;
     // Frames between carrying a part and putting it down: the look of a held part checks the
     // borders at most every 0.25 s of game time.
@@ -184,18 +183,23 @@ protected:
             *why = name + " was refused" + at;
             return nullptr;
         }
-        return Elements()->GetChild(static_cast<int32_t>(before));
+        ObjectTreeNode* placed = Elements()->GetChild(static_cast<int32_t>(before));
+        if (placed->tagSnap != 0) {
+            const D3DXVECTOR3 grip = NodePixel(placed);
+            Press(grip);
+            Steps(3);
+            Release();
+            Steps(2);
+        }
+        return placed;
     }
 
-    // The end's tag: among the machine's elements (E) or the parts placed (P).
-    Tag* EndTag(const CampaignEnd& end, const std::vector<ObjectTreeNode*>& parts) {
-        const ObjectTreeNode* element = nullptr;
+    // The end's element: among the machine's elements (E) or the parts placed (P).
+    ObjectTreeNode* EndElement(const CampaignEnd& end, const std::vector<ObjectTreeNode*>& parts) {
         if (end.part) {
-            element = end.index < static_cast<int32_t>(parts.size()) ? parts[end.index] : nullptr;
-        } else {
-            element = Elements()->GetChild(end.index);
+            return end.index < static_cast<int32_t>(parts.size()) ? parts[end.index] : nullptr;
         }
-        return FindNamedTag(element, end.tag);
+        return Elements()->GetChild(end.index);
     }
 
     // A pixel over the node, where the mouse finds it: its middle, else a little way around it
@@ -215,41 +219,37 @@ protected:
         return NodePixel(node);
     }
 
-    // Where the player points at a connection tag: a little way from it toward its node, so
-    // that the press lands on the element's body and within the tag's reach (its node's VALF);
-    // on the tag itself when the body is not there (a lamp's terminal sits on the rim of its
-    // foot).
-    D3DXVECTOR3 TagPixel(const Tag* tag) {
+    // Where the player points at a connection tag: on it, or a little way around it (within the
+    // tag's reach, its node's VALF), wherever the mouse finds the tag's element there.
+    D3DXVECTOR3 TagPixel(const Tag* tag, const ObjectTreeNode* element) {
         const ObjectTreeNode* node = level_nodes::NodeOf(tag);
-        D3DXVECTOR3 at = tag->worldPosition;
-        if (node != nullptr) {
-            D3DXVECTOR3 in = node->pos - at;
-            in.z = 0.0f;
-            const float length = D3DXVec3Length(&in);
-            if (length > 1e-4f) {
-                at += in * (std::min(0.6f * node->valF, length) / length);
+        const float reach = 0.6f * (node != nullptr ? node->valF : 0.0f);
+        const float around[][2] = {{0, 0},     {0, -reach},        {0, reach},       {-reach, 0},
+                                   {reach, 0}, {0, -0.5f * reach}, {0, 0.5f * reach}};
+        D3DXVECTOR3 first(0, 0, 0);
+        for (size_t i = 0; i < sizeof around / sizeof around[0]; ++i) {
+            const D3DXVECTOR3 at(tag->worldPosition.x + around[i][0],
+                                 tag->worldPosition.y + around[i][1], 0.0f);
+            const D3DXVECTOR3 pixel = WorldPixel(at);
+            if (i == 0) {
+                first = pixel;
             }
-        }
-        at.z = 0.0f;
-        const ObjectTreeNode* element = node != nullptr ? node->FindAncestorByBks(1) : nullptr;
-        D3DXVECTOR3 exact = tag->worldPosition;
-        exact.z = 0.0f;
-        for (const D3DXVECTOR3& point : {at, exact}) {
-            const D3DXVECTOR3 pixel = WorldPixel(point);
             Hover(pixel);
-            if (element != nullptr && Zor().m_pHoverElement == element) {
+            if (Zor().m_pHoverElement == element) {
                 return pixel;
             }
         }
-        return WorldPixel(at);
+        return first;
     }
 
     // The connection drawn with the connect tool: the dummy of its kind taken from the bar,
     // then a press on each tag. False with why.
     bool DrawConnection(const CampaignConnection& c, const std::vector<ObjectTreeNode*>& parts,
                         std::string* why) {
-        Tag* from = EndTag(c.from, parts);
-        Tag* to = EndTag(c.to, parts);
+        const ObjectTreeNode* fromElement = EndElement(c.from, parts);
+        const ObjectTreeNode* toElement = EndElement(c.to, parts);
+        Tag* from = FindNamedTag(fromElement, c.from.tag);
+        Tag* to = FindNamedTag(toElement, c.to.tag);
         const std::string line = "connection of line " + std::to_string(c.line);
         if (from == nullptr || to == nullptr || from->category == nullptr) {
             *why = line + ": an end names no tag";
@@ -265,12 +265,12 @@ protected:
             return false;
         }
         Click(PixelOver(entry));
-        Click(TagPixel(from));
+        Click(TagPixel(from, fromElement));
         Steps(2);
-        Click(TagPixel(to));
+        Click(TagPixel(to, toElement));
         Steps(2);
         if (Holding()) {
-            Click(TagPixel(to), kMouseRight);
+            Click(TagPixel(to, toElement), kMouseRight);
         }
         if (from->partner != to) {
             *why = line + (entry->visible == 0 ? ": the parts bar's connector is hidden in play"
@@ -323,9 +323,9 @@ protected:
             if (trace && run.steps % kTraceSteps == 0) {
                 Trace(run.steps);
             }
-            if (run.steps % 10 == 0) {
+            if (run.steps % kRestSample == 0) {
                 const std::vector<D3DXVECTOR3> now = MachinePlaces();
-                still = Moved(last, now) || Waiting() ? 0 : still + 10;
+                still = Moved(last, now) ? 0 : still + kRestSample;
                 last = now;
             }
         }
@@ -365,22 +365,6 @@ protected:
 private:
     bool Holding() { return Zor().m_pSelection->GetChildCount() > 0; }
     void Settle() { game().GetSceneWorld()->GetLiveTree()->UpdateTransforms(nullptr); }
-
-    // Something of the machine works on without moving: a fuze burns, or a cannon's, rocket's or
-    // dynamite's own fuse runs out its three seconds.
-    bool Waiting() {
-        for (const ObjectTreeNode* element : level_nodes::ChildrenOf(Elements())) {
-            const std::string name = element->GetName();
-            if ((name == "tmo_fuze" && element->fuse != nullptr &&
-                 element->fuse->GetFlameCount() > 0) ||
-                ((name == "tmo_heat_cannon" || name == "tmo_heat_rocket" ||
-                  name == "tmo_heat_dynamite") &&
-                 element->valF == 1.0f)) {
-                return true;
-            }
-        }
-        return false;
-    }
 
     // The position and turn of every node of the machine, depth first.
     std::vector<D3DXVECTOR3> MachinePlaces() {
