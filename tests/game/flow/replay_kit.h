@@ -325,7 +325,7 @@ protected:
             }
             if (run.steps % kRestSample == 0) {
                 const std::vector<D3DXVECTOR3> now = MachinePlaces();
-                still = Moved(last, now) ? 0 : still + kRestSample;
+                still = Moved(last, now) || Waiting() ? 0 : still + kRestSample;
                 last = now;
             }
         }

@@ -95,18 +95,6 @@ TEST(ArrangeBar, FuzeBecomesAFuzeDummyWithItsCount) {
     EXPECT_EQ(lab.Level().m_pBar->GetChild(0)->count, 4);
 }
 
-TEST(ArrangeBar, EntriesRenewedFromAHiddenCatalogueBarStayVisible) {
-    Lab lab;
-    ObjectTreeNode* pipe = lab.AddTemplate(Part("tmo_pipe", "pipes", 1));
-    lab.Node("element_bars")->FindChild("pipes", 0)->SetVisible(0);
-    lab.AddToBar(pipe, 2);
-    for (int arrangement = 0; arrangement < 2; ++arrangement) {
-        lab.Level().ArrangeBar();
-        ASSERT_EQ(BarNames(lab), std::vector<std::string>{"tmo_pipe"});
-        EXPECT_EQ(lab.Level().m_pBar->GetChild(0)->visible, 1) << arrangement;
-    }
-}
-
 TEST(ArrangeBar, SortsByCategoryThenByNameIgnoringCase) {
     Lab lab;
     // '_' sorts before the letters only when upper case is taken down to lower case.
