@@ -35,6 +35,7 @@
 #include "game/scene/object_tree.h"
 #include "game/scene/object_tree_node.h"
 #include "game/scene/tag_category.h"
+#include "game/simulation/fuse.h"
 #include "game/simulation/level_nodes.h"
 #include "game/simulation/zor_game.h"
 #include "game/simulation/zor_level.h"
@@ -365,6 +366,22 @@ protected:
 private:
     bool Holding() { return Zor().m_pSelection->GetChildCount() > 0; }
     void Settle() { game().GetSceneWorld()->GetLiveTree()->UpdateTransforms(nullptr); }
+
+    // Something of the machine works on without moving: a fuze burns, or a cannon's, rocket's or
+    // dynamite's own fuse runs out its three seconds.
+    bool Waiting() {
+        for (const ObjectTreeNode* element : level_nodes::ChildrenOf(Elements())) {
+            const std::string name = element->GetName();
+            if ((name == "tmo_fuze" && element->fuse != nullptr &&
+                 element->fuse->GetFlameCount() > 0) ||
+                ((name == "tmo_heat_cannon" || name == "tmo_heat_rocket" ||
+                  name == "tmo_heat_dynamite") &&
+                 element->valF == 1.0f)) {
+                return true;
+            }
+        }
+        return false;
+    }
 
     // The position and turn of every node of the machine, depth first.
     std::vector<D3DXVECTOR3> MachinePlaces() {
