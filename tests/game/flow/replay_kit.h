@@ -4,9 +4,10 @@
 // campaign laboratory the data target built), the campaign's sources from content/campaign, and
 // the player's moves of a solution through the real mouse: a part taken from the parts bar,
 // turned and mirrored while held, carried and put down (refused where the game refuses it, so a
-// solution that overlaps stays refused), then picked up and put down once where it lies when its
-// template snaps; a connection drawn with the connect tool from the bar's dummy. Runs go by the
-// game's fixed step until the experiment is solved, everything rests or the time is up.
+// solution that overlaps stays refused; a part whose template snaps snaps while it is carried from
+// the bar, as the player's does); a connection drawn with the connect tool from the bar's dummy.
+// Runs go by the game's fixed step until the experiment is solved, everything rests (no fuse
+// burning) or the time is up.
 //
 //     class MyReplay : public CampaignReplayTest {};
 //     TEST_F(MyReplay, Something) {
@@ -184,15 +185,7 @@ protected:
             *why = name + " was refused" + at;
             return nullptr;
         }
-        ObjectTreeNode* placed = Elements()->GetChild(static_cast<int32_t>(before));
-        if (placed->tagSnap != 0) {
-            const D3DXVECTOR3 grip = NodePixel(placed);
-            Press(grip);
-            Steps(3);
-            Release();
-            Steps(2);
-        }
-        return placed;
+        return Elements()->GetChild(static_cast<int32_t>(before));
     }
 
     // The end's element: among the machine's elements (E) or the parts placed (P).
