@@ -3,10 +3,6 @@
 
 #include "game/simulation/zor_game.h"
 
-void CZORGame::DrawHUD() {}
-
-void CZORGame::DrawTooltip() {}
-
 void CZORGame::OnStartScreenNote(ObjectTreeNode* /*note*/) {}
 
 void CZORGame::ToggleSimulation() {}
@@ -29,9 +25,3 @@ void CZORGame::ShowContextMenu(const D3DXVECTOR3& /*position*/, ObjectTreeNode* 
                                Connection* /*connection*/) {}
 
 void CZORGame::UpdateElementEffects(ObjectTreeNode* /*group*/) {}
-
-void CZORGame::BuildLightningArc(float /*t*/, const D3DXVECTOR3& /*position*/, PointList* list) {
-    if (list != nullptr) {
-        list->Empty();
-    }
-}

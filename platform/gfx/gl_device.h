@@ -28,3 +28,7 @@ HRESULT GfxGetSurfaceInfo(IDirect3DDevice8* device, GfxSurfaceInfo* info);
 // Makes the device's context the current one, for code of this layer that draws on it directly
 // (the benchmark's bare baseline). E_FAIL for a device that is not the OpenGL one.
 HRESULT GfxMakeCurrent(IDirect3DDevice8* device);
+
+// The first OpenGL error flag raised since the last call (0 for none) into error; the flags are
+// cleared. E_FAIL for a device that is not the OpenGL one.
+HRESULT GfxTakeError(IDirect3DDevice8* device, uint32_t* error);
