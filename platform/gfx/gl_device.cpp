@@ -308,3 +308,12 @@ HRESULT GfxMakeCurrent(IDirect3DDevice8* device) {
     gl->Activate();
     return D3D_OK;
 }
+
+HRESULT GfxSetTap(IDirect3DDevice8* device, GfxTap tap) {
+    GlDevice* gl = dynamic_cast<GlDevice*>(device);
+    if (gl == nullptr) {
+        return E_FAIL;
+    }
+    gl->SetTap(std::move(tap));
+    return D3D_OK;
+}
