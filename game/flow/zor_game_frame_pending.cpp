@@ -7,24 +7,6 @@ void CZORGame::DrawHUD() {}
 
 void CZORGame::DrawTooltip() {}
 
-void CZORGame::OnStartScreenNote(ObjectTreeNode* /*note*/) {}
-
-void CZORGame::ToggleSimulation() {}
-
-void CZORGame::ToggleEditorGame() {}
-
-void CZORGame::OnButton() {}
-
-void CZORGame::ScrollBar(ObjectTreeNode* /*button*/) {}
-
-void CZORGame::DeleteExperiment(ExperimentRecord* /*record*/) {}
-
-bool CZORGame::LeaveLevel(int32_t /*action*/) {
-    return false;
-}
-
-void CZORGame::OnQuestionResult(uint8_t /*yes*/) {}
-
 void CZORGame::ShowContextMenu(const D3DXVECTOR3& /*position*/, ObjectTreeNode* /*element*/,
                                Connection* /*connection*/) {}
 

@@ -1,7 +1,7 @@
-// The controller's per-frame update: the mouse steps (the cursor, the hover, the mouse-move
-// time, the press, hold and release dispatch with the Delete key over the parts bar, the button
-// latches). The other steps (the professor, the furniture, the keys, the context menu, the
-// tooltip, the animations) come with the mode switches and key bindings.
+// The controller's per-frame update: the mouse steps (the cursor, the hover, the laboratory's
+// buttons, the mouse-move time, the press, hold and release dispatch with the Delete key over the
+// parts bar, the button latches). The other steps (the professor, the furniture, the keys, the
+// context menu, the tooltip, the animations) come with the key bindings.
 
 #include "game/scene/object3d.h"
 #include "game/scene/object_tree.h"
@@ -29,6 +29,10 @@ void CZORGame::Update(double /*dt*/) {
         UpdateBarVisibility();
     }
     UpdateHover();
+    // Step 13: the laboratory's buttons.
+    if (m_pHost->HasFocus()) {
+        OnButton();
+    }
     int32_t x = 0;
     int32_t y = 0;
     m_pHost->GetMousePos(&x, &y);

@@ -487,7 +487,8 @@ public:
     // answers whether the box closes.
     bool AcceptSaveAs(const char* name);
     bool AcceptRename(const char* name, PtrListPos item);
-    void AcceptOverwrite();
+    // AcceptOverwrite: false when the save failed (the level then stays flagged as changed).
+    bool AcceptOverwrite();
     // The selected experiment to path + ".pwe" with the player's header; an exported file read
     // into the laboratory (its header into m_LabHeader), replacing the record of its name.
     void ExportExperiment(const char* path, const char* key);
@@ -575,11 +576,16 @@ public:
     // pressed end segment; 1 when an edit started.
     int32_t BeginZoneEdit(ObjectTreeNode* element);
     int32_t BeginWallEdit(ObjectTreeNode* element, ObjectTreeNode* segment);
-    // The release over a start-screen note.
+    // The release over a start-screen note: new game, start level, choose laboratory, editor,
+    // options or quit, by the note's name.
     void OnStartScreenNote(ObjectTreeNode* note);
 
-    // Mode switches and the laboratory screen's buttons (game/flow). The start/stop lever and
-    // the S key; the editor/game switch and the T key.
+    // Mode switches and the laboratory screen's buttons (game/flow/zor_game_modes.cpp,
+    // zor_game_buttons.cpp, zor_game_context_buttons.cpp, zor_game_questions.cpp). The
+    // start/stop lever and the S key: locked while a scored solution runs; a stop of a solved
+    // campaign experiment goes back to its prepared record. The editor/game switch and the T key
+    // (only while stopped): into play mode the edited experiment is kept in the prepared record,
+    // back in the editor it returns.
     void ToggleSimulation();
     void ToggleEditorGame();
     // Every frame while the desktop has the focus: the pressed button node acts.
@@ -998,6 +1004,43 @@ private:
     void HangLamp();
     // The level's task text in the memo box, read-only, shown and focused.
     void ShowTaskText();
+
+    // Mode switch, button and question steps (game/flow/zor_game_modes.cpp,
+    // zor_game_buttons.cpp, zor_game_context_buttons.cpp, zor_game_questions.cpp).
+    // The cable being drawn ended, the holding ended and the held elements dropped in.
+    void EndHolding();
+    // The lever of "mo_switch_start_stop" (its child 0); null without it.
+    ObjectTreeNode* StartStopLever() const;
+    // The context fields cleared, the context menu hidden, m_nPartsPlaced recounted.
+    void ForgetContext();
+    void StopRun();
+    void StartRun();
+    // The solved campaign experiment back to its prepared record, locked elements fixed.
+    void AfterStop();
+    void IntoPlayMode();
+    void IntoEditorMode();
+    // The button the pressed node counts for: the nearest BKS 5 node above it, else itself.
+    ObjectTreeNode* ButtonOf(ObjectTreeNode* node) const;
+    // One press of the button node, by the face in force and then the names of both faces.
+    void PressButton(ObjectTreeNode* button);
+    bool PressEditorButton(const char* name, ObjectTreeNode* button);
+    bool PressGameButton(const char* name);
+    void PressContextButton(const char* name);
+    void DeleteContext();
+    void LockContext();
+    void PickTargetForContext();
+    // A Yes/No question to the desktop (its pending question), texts by key.
+    void AskDesktop(const char* textKey, const char* captionKey);
+    // The exit buttons' question: leaving the player's laboratory (code 9) or the campaign.
+    void AskToLeave();
+    void ResetExperiment();
+    void OpenLevelProperties();
+    void OpenOptions();
+    // The action of LeaveLevel done at once (1 load, 2 new, 3 and 4 start screen, 5 the list).
+    void DoLeaveAction(int32_t action);
+    // The level stored into its laboratory record and the laboratory saved.
+    void SaveLevelToLab();
+    void HideChooseLevel();
     // The world's handler calls OnContact of the game given as its context, so that two games
     // never see each other's contacts.
     static int ContactHandler(CollisionRecord* record, void* game);
