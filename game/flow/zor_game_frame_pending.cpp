@@ -7,11 +7,6 @@ void CZORGame::DrawHUD() {}
 
 void CZORGame::DrawTooltip() {}
 
-void CZORGame::ShowContextMenu(const D3DXVECTOR3& /*position*/, ObjectTreeNode* /*element*/,
-                               Connection* /*connection*/) {}
-
-void CZORGame::UpdateElementEffects(ObjectTreeNode* /*group*/) {}
-
 void CZORGame::BuildLightningArc(float /*t*/, const D3DXVECTOR3& /*position*/, PointList* list) {
     if (list != nullptr) {
         list->Empty();

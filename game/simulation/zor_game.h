@@ -600,11 +600,58 @@ public:
     // The answer to the pending question m_nQuestion.
     void OnQuestionResult(uint8_t yes);
 
-    // Per-frame input (game/flow). The context menu at the position for the element or the
-    // connection; the effects of the group's elements (flames, cloth flags, bursts).
+    // Per-frame input: the steps of Update besides the mouse's (game/flow/zor_game_update.cpp
+    // holds the order; zor_game_keys.cpp, zor_game_context_menu.cpp, zor_game_professor.cpp,
+    // zor_game_furniture.cpp, zor_game_element_effects.cpp the steps).
+    // The key table, while the desktop has the focus: each key fires once per press (the edge
+    // rule of m_nLastKey), by its screen and mode.
+    void OnKeys();
+    // The key is down and not the last key that fired: it becomes the last key. True then.
+    bool KeyFires(uint8_t dik);
+    // The wheel's delta (120 per notch): |delta / 120| turns of the held elements (integer
+    // division), one way for a positive delta and the other for a negative one.
+    void TurnByWheel(int32_t delta);
+    // The context menu closed once the cursor is farther than its VALF + 0.3 from it and the
+    // hovered thing is another; opened (ShowContextMenu) once the mouse rests more than 0.15 s
+    // over an element or a connection, with the tooltip's counts of the element's kind; in play
+    // mode what the editor left locked is forgotten.
+    void CloseContextMenu();
+    void OpenContextMenu();
+    void ForgetLockedContext();
+    // The context menu at the position for the element or the connection: nothing for neither,
+    // a FIXED element, a run, or a position over the bar (x > 3.15) or below the table
+    // (y <= -2.2). Hidden, it is shown at the position (z -0.05, x at least -4.0, y at most 2.9)
+    // with every button enabled (VALN 1, pass colours (1, 0.8, 0) and (1, 1, 1)) and then those
+    // the element's permissions, FIXED or play mode rule out disabled (VALN 0, (0.6, 0.6, 0.6)
+    // and (0.3, 0.3, 0.3)); shown, it is hidden.
     void ShowContextMenu(const D3DXVECTOR3& position, ObjectTreeNode* element,
                          Connection* connection);
+    // The tooltip's key for what is under the mouse ("fixed_cable", "fixed_belt", "fixed_rope"
+    // for a connection), fed to the tooltip while "ToolTips" is on.
+    void UpdateTooltipKey();
+    // The professor shown when called in (-3.0) and hidden once back home exactly; outside the
+    // start screen his speech (the pending clip on arrival, the mouth while it plays, home when
+    // done) and his head's and face's motion; on the start screen a menu clip every 18 to 20 s.
+    void UpdateProfessorVisibility();
+    void UpdateProfessor(double dt);
+    void UpdateMenuSpeech();
+    // The professor's stored x back to his home x.
+    void SendProfessorHome();
+    // The laboratory furniture: the catalogue bars, the button board, the belt flag's cloth, the
+    // tab strip, the two planks opening and closing by mode and run, the idle speech.
+    void UpdateFurniture();
+    void UpdateCataloguePlank();
+    void UpdateBarPlank();
+    void UpdateIdleSpeech();
+    // The element animations and effects of the laboratory, or the start-screen candle's
+    // flicker.
+    void UpdateEffects(double dt);
+    // The effects of the group's elements: candles' and the blowtorch's flames and heat cones,
+    // the catalogue belt flag's cloth and every belt flag's pinned edge, a burst balloon's
+    // emitter once its particles live.
     void UpdateElementEffects(ObjectTreeNode* group);
+    // The editor/game switch's lever stops at +-0.785398 about y.
+    void ClampSwitchLever(double dt);
 
     // The on-screen display: the seven points of one electric arc at growth t (nothing for t < 0).
     void BuildLightningArc(float t, const D3DXVECTOR3& position, PointList* list);

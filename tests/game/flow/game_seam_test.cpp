@@ -312,6 +312,34 @@ TEST_F(GameSeam, UiHostGameStateAndActions) {
              EXPECT_NE(h.GetTooltip(), nullptr);
              EXPECT_EQ(h.GetTooltip(), g.GetZorGame()->m_pTooltip.get());
          }},
+        {"the ticker expires and the tooltip is fed in every frame of the game's update",
+         [this](Game& g, UiHost& h, GameHost&) {
+             MessageList* ticker = h.GetMessages();
+             ticker->Clear();
+             const uint32_t before = 0;
+             ticker->Add("seam notice", false);
+             ASSERT_EQ(ticker->GetCount(), before + 1);
+             const double posted = g.GetGameTime();
+             while (g.GetGameTime() - posted < 4.9) {
+                 Frame();
+             }
+             EXPECT_EQ(ticker->GetCount(), before + 1);
+             while (g.GetGameTime() - posted < 5.2) {
+                 Frame();
+             }
+             EXPECT_EQ(ticker->GetCount(), before);
+             // A held button restarts the hover time of every frame while "ToolTips" is on.
+             HintTooltip* tooltip = h.GetTooltip();
+             game().Button(game().frames + 1, 0, true);
+             Frame();
+             EXPECT_EQ(tooltip->GetHoverStart(), g.GetGameTime());
+             g.SetOptionValue(GameOption::ToolTips, 0);
+             Frame();
+             EXPECT_LT(tooltip->GetHoverStart(), g.GetGameTime());
+             g.SetOptionValue(GameOption::ToolTips, 1);
+             game().Button(game().frames + 1, 0, false);
+             Frame();
+         }},
         {"ShowStartScreen, StartCampaign, GameLevelDoneContinue, InitNextLevel",
          [](Game& g, UiHost& h, GameHost&) {
              CZORGame* zor = g.GetZorGame();

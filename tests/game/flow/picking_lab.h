@@ -199,6 +199,10 @@ protected:
     // node hidden but the laboratory's own, so that only the laboratory is picked.
     HRESULT StartLab(bool playMode = false, bool withFuzeTemplate = true) {
         UseLab(withFuzeTemplate);
+        return StartWrittenLab(playMode);
+    }
+    // The same on the laboratory files the test has put into the tree.
+    HRESULT StartWrittenLab(bool playMode) {
         const HRESULT hr = Start();
         if (FAILED(hr)) {
             return hr;
