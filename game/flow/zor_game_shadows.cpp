@@ -4,6 +4,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/mirn3d.h"
 #include "engine/render/point_list.h"
+#include "engine/render/shader.h"
 #include "game/flow/start_screen_lamp.h"
 #include "game/scene/object3d.h"
 #include "game/scene/object_tree_node.h"
@@ -66,7 +67,7 @@ void CZORGame::DrawConnectionShadows() {
     Object3DManager::EndShadowStates(m_pDevice);
 }
 
-void CZORGame::DrawLampRope() {
+void CZORGame::DrawLampRope(Shader* shader) {
     const ObjectTreeNode* lamp = m_pLamp != nullptr ? m_pLamp->GetLamp() : nullptr;
     const Tag* rope = lamp != nullptr ? lamp->FindTag("Rope") : nullptr;
     if (m_bStartScreen == 0 || rope == nullptr || m_pLampRope == nullptr ||
@@ -76,5 +77,15 @@ void CZORGame::DrawLampRope() {
     PointList path;
     m_pLampRope->UpdatePath(&path, rope->worldPosition, kLampRopeTop, kLampRopeZ);
     const D3DXVECTOR3 eye = m_pDevice->GetCamera()->GetEye();
-    path.RenderStrip(m_pDevice, &eye, kLampRopeWidth, 0xFFFFFFFF);
+    if (shader == nullptr) {
+        path.RenderStrip(m_pDevice, &eye, kLampRopeWidth, 0xFFFFFFFF);
+        return;
+    }
+    const double time = 0.0;
+    for (PtrListPos p = shader->GetFirstPassPosition(); p != nullptr;) {
+        const ShaderPass* pass = shader->GetNextPass(p);
+        shader->ApplyPass(pass, &time);
+        path.RenderStrip(m_pDevice, &eye, kLampRopeWidth, 0xFFFFFFFF);
+        shader->RestorePass(pass);
+    }
 }

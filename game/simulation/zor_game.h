@@ -389,9 +389,14 @@ public:
     // states with the wrapping increment, the cords shifted by (0.224, -0.28, 0.56) and the
     // rope by (0.296, -0.37, 0.74).
     void DrawConnectionShadows();
-    // The on-screen display, after the stencil shadows.
+    // The on-screen display, after the stencil shadows (game/flow/zor_game_hud*.cpp): the start
+    // screen's lamp light and logo, the element in hand, the cloth flags, the parts-bar counts
+    // (and which entries show), the ticker, the effects, the editor's goal lines, the arcs, the
+    // texts, the band, the symbols, the handles, the certificate and the lamp's cable, in that
+    // order. A missing node, object or shader leaves its item out.
     void DrawHUD();
-    // The element tooltip, after the layer-10 objects.
+    // The element tooltip, after the layer-10 objects: only with the desktop focused, "ToolTips"
+    // on and no certificate shown; in the editor over an element with "\n(placed/limit)".
     void DrawTooltip();
 
     // The campaign, the start screen, the player's laboratory and the certificate
@@ -655,6 +660,9 @@ public:
 
     // The on-screen display: the seven points of one electric arc at growth t (nothing for t < 0).
     void BuildLightningArc(float t, const D3DXVECTOR3& position, PointList* list);
+    // The title line: "name (position/count)" of the laboratory's current record, or
+    // "name (-/count)" without one; out holds size bytes with the terminating zero.
+    void FormatTitle(char* out, size_t size) const;
 
     // Drawing of the held parts, fuzes, connections, target lines and element symbols
     // (game/simulation/zor_game_drawing.cpp and zor_game_held.cpp). Drawing never changes a
@@ -925,8 +933,32 @@ private:
     void DrawHighlightedConnection();
     // Shadow steps (game/flow/zor_game_shadows.cpp).
     // The lamp's rope as a 0.03 strip from its "Rope" tag to (0, 2.5, 0) at z -0.75, on the
-    // start screen while the lamp has its node.
-    void DrawLampRope();
+    // start screen while the lamp has its node: once as it is (the shadow pass), or once per
+    // pass of the shader at time 0 (the on-screen display).
+    void DrawLampRope(Shader* shader = nullptr);
+
+    // On-screen display steps, in the display's order (game/flow/zor_game_hud.cpp: the frame
+    // of the display, the held parts, the parts-bar counts, the ticker and the effects;
+    // zor_game_hud_marks.cpp: goal lines, band, symbols and handles; zor_game_hud_texts.cpp:
+    // the texts and the tooltip; zor_game_lightning.cpp: the arcs). A scene node, object or
+    // shader that is missing skips its item without a word, since the display runs every frame.
+    void DrawStartScreenLogo();
+    void DrawHeldAndContext();
+    void DrawBarCounts();
+    // Whether a parts-bar entry shows: its POS y inside the bar's window and the bar plank at
+    // rest (any angle; while it turns every entry hides). The display's only rule for the bar.
+    bool BarEntryShown(const ObjectTreeNode* entry) const;
+    void DrawTicker();
+    void DrawEffects();
+    void DrawGoalLines();
+    void DrawLightningArcs();
+    void DrawHudTexts();
+    void DrawRubberBand();
+    void DrawSymbols();
+    void DrawHandles();
+    // "mo_certificate" of the live tree is visible (looked up by name: the display outlives
+    // nodes that scripts may drop).
+    bool CertificateShown() const;
 
     // Switching steps (zor_game_actions.cpp).
     // The valve handle's ROTREL z: 0, pi/2, 0.

@@ -309,6 +309,20 @@ HRESULT GfxMakeCurrent(IDirect3DDevice8* device) {
     return D3D_OK;
 }
 
+HRESULT GfxTakeError(IDirect3DDevice8* device, uint32_t* error) {
+    GlDevice* gl = dynamic_cast<GlDevice*>(device);
+    if (gl == nullptr || error == nullptr) {
+        return E_FAIL;
+    }
+    gl->Activate();
+    *error = glGetError();
+    // A context keeps one flag per kind of error; a few calls clear them all.
+    constexpr int kErrorKinds = 8;
+    for (int i = 0; i < kErrorKinds && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    return D3D_OK;
+}
+
 HRESULT GfxSetTap(IDirect3DDevice8* device, GfxTap tap) {
     GlDevice* gl = dynamic_cast<GlDevice*>(device);
     if (gl == nullptr) {

@@ -32,6 +32,10 @@ HRESULT GfxGetSurfaceInfo(IDirect3DDevice8* device, GfxSurfaceInfo* info);
 // (the benchmark's bare baseline). E_FAIL for a device that is not the OpenGL one.
 HRESULT GfxMakeCurrent(IDirect3DDevice8* device);
 
+// The first OpenGL error flag raised since the last call (0 for none) into error; the flags are
+// cleared. E_FAIL for a device that is not the OpenGL one.
+HRESULT GfxTakeError(IDirect3DDevice8* device, uint32_t* error);
+
 // What the device is about to send to its context: a draw (with the arrays it reads, the base
 // vertex already applied) or a clear, seen with the device's state at that moment. For code that
 // captures a frame to draw it again (the frame benchmark's bare baseline).

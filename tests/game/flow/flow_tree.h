@@ -162,6 +162,21 @@ inline std::string WaveBytes() {
     return out;
 }
 
+// A shader of the shader script: one pass, its stage modulating the texture.
+inline std::vector<std::string> ShaderBlock(const std::string& name, const std::string& texture) {
+    return {name,
+            "{",
+            "\tpass",
+            "\t{",
+            "\t\tstage",
+            "\t\t{",
+            "\t\t\ttexture " + texture,
+            "\t\t\tcolorop modulate texture current",
+            "\t\t}",
+            "\t}",
+            "}"};
+}
+
 inline std::string Scrambled(const std::string& text, const std::string& key) {
     std::string out(text.size() + key.size(), '\0');
     Scrambler().Transform(Scrambler::kScramble, text.data(), static_cast<uint32_t>(text.size()),
@@ -462,17 +477,7 @@ inline std::map<std::string, std::string> FlowTreeFiles(const FlowTreeOptions& o
         }
     }
     for (const std::string& name : shaderNames) {
-        const std::vector<std::string> shader = {name,
-                                                 "{",
-                                                 "\tpass",
-                                                 "\t{",
-                                                 "\t\tstage",
-                                                 "\t\t{",
-                                                 std::string("\t\t\ttexture ") + kFlowShaderTexture,
-                                                 "\t\t\tcolorop modulate texture current",
-                                                 "\t\t}",
-                                                 "\t}",
-                                                 "}"};
+        const std::vector<std::string> shader = ShaderBlock(name, kFlowShaderTexture);
         shaderLines.insert(shaderLines.end(), shader.begin(), shader.end());
     }
     files["scripts/shaders/shaders.shd"] = Lines(shaderLines);

@@ -36,7 +36,8 @@ protected:
     }
 
     // Leaves two objects of the live tree to be drawn: the first in layer 3, the second in the
-    // overlay layer 10.
+    // overlay layer 10. The objects whose activity the on-screen display sets (the count digits
+    // and the element symbol) are not taken.
     void KeepTwoObjects() {
         Object3DManager* objects = game().GetSceneWorld()->GetLiveTree()->GetObjectManager();
         Object3D* scene = nullptr;
@@ -44,7 +45,10 @@ protected:
         for (PtrListPos pos = objects->GetList()->GetHeadPosition(); pos != nullptr;) {
             Object3D* object = objects->GetList()->GetNextAs<Object3D>(pos);
             object->active = 0;
-            if (object->GetModel() == nullptr) {
+            const std::string owner =
+                object->GetOwner() != nullptr ? object->GetOwner()->GetName() : "";
+            if (object->GetModel() == nullptr || owner == "mo_number_small" ||
+                owner == "mo_element_symbol") {
                 continue;
             }
             if (scene == nullptr) {
@@ -63,6 +67,7 @@ protected:
     std::vector<FrameOp> FrameOps() {
         std::vector<FrameOp> ops;
         std::string bound;
+        uint32_t fvf = 0;
         const std::vector<RecordedCall>& calls = setup->journal->Calls();
         for (size_t i = 0; i < calls.size(); ++i) {
             const RecordedCall& call = calls[i];
@@ -90,7 +95,14 @@ protected:
                     bound = name;
                 }
                 continue;
+            } else if (call.name == "SetVertexShader") {
+                std::sscanf(args.c_str(), "%x", &fvf);
+                continue;
             } else if (call.name == "DrawPrimitive") {
+                // The sprites and texts on the screen; the scene's strips and texts are not.
+                if (fvf != kFvfPRC2T1) {
+                    continue;
+                }
                 op.draw = ui_kit_detail::ReadDraw(call, bound);
                 op.kind = op.draw.kind == UiOp::kText ? FrameOp::kText : FrameOp::kSprite;
             } else {
@@ -209,7 +221,9 @@ TEST_F(GameRender, JournalShowsThePassesInOrder) {
     for (const FrameOp& op : Only(plain, FrameOp::kSprite)) {
         EXPECT_NE(op.draw.colour, 0x80000000u);
     }
-    EXPECT_EQ(Only(plain, FrameOp::kText).size(), 0u);
+    for (const FrameOp& op : Only(plain, FrameOp::kText)) {
+        EXPECT_FALSE(op.draw.glyphs == 5u && op.draw.y == 570.0f);  // the banner
+    }
     EXPECT_EQ(Only(plain, FrameOp::kSprite).back().draw.texture, PointerName());
     // Without the software cursor no cursor quad.
     g.SetOptionValue(GameOption::SoftwareCursor, 0);
@@ -233,6 +247,9 @@ TEST_F(GameRender, D16DrawsNoShadows) {
     ASSERT_NE(zor->m_pElementSymbol, nullptr);
     zor->m_pElementSymbol->active = 1;
     const std::vector<FrameOp> ops = DrawFrame();
+    // The on-screen display leaves it active; the next frame's pre-draw step hides it again.
+    EXPECT_EQ(zor->m_pElementSymbol->active, 1);
+    zor->PrepareRender();
     EXPECT_EQ(zor->m_pElementSymbol->active, 0);
     const std::vector<FrameOp> clears = Only(ops, FrameOp::kClear);
     ASSERT_EQ(clears.size(), 1u);

@@ -12,6 +12,7 @@
 #include "engine/core/keys.h"
 #include "engine/core/lab_archive.h"
 #include "engine/gui/mirn_list_box.h"
+#include "engine/gui/mirn_wnd.h"
 #include "engine/sound/sound_library.h"
 #include "game/simulation/zor_game.h"
 #include "game/simulation/zor_level.h"
@@ -339,6 +340,39 @@ TEST_F(GameSeam, UiHostGameStateAndActions) {
              g.SetOptionValue(GameOption::ToolTips, 1);
              game().Button(game().frames + 1, 0, false);
              Frame();
+         }},
+        {"GetTooltip: drawn by the frame (DrawTooltip)",
+         [this](Game& g, UiHost& h, GameHost&) {
+             CZORGame* zor = g.GetZorGame();
+             HintTooltip* tip = h.GetTooltip();
+             double clock = 0.0;
+             tip->Update("mo_prof", false, &clock);
+             clock = 2.0;
+             ASSERT_TRUE(tip->Update("mo_prof", false, &clock));
+             zor->m_bPlayMode = 0;
+             zor->m_pContextElement = zor->m_pCursor;
+             zor->m_nTooltipPlaced = 2;
+             zor->m_nTooltipLimit = 5;
+             // The text runs of one frame's drawing.
+             auto texts = [&](bool focused, int32_t tooltips) {
+                 CMirnWnd::SetFocus(focused ? static_cast<CMirnWnd*>(g.GetDesktop()) : nullptr);
+                 g.SetOptionValue(GameOption::ToolTips, tooltips);
+                 setup->journal->Clear();
+                 EXPECT_EQ(g.Render(), S_OK);
+                 size_t n = 0;
+                 for (const std::string& call : setup->journal->Texts("DrawPrimitive")) {
+                     n += call.rfind("DrawPrimitive(4, ", 0) == 0 ? 1 : 0;
+                 }
+                 return n;
+             };
+             const size_t off = texts(true, 0);
+             // "The professor" and the editor's "(2/5)".
+             EXPECT_EQ(texts(true, 1), off + 2);
+             EXPECT_EQ(texts(false, 1), off);
+             zor->m_pContextElement = nullptr;
+             EXPECT_EQ(texts(true, 1), off + 1);
+             CMirnWnd::SetFocus(g.GetDesktop());
+             tip->Update("", false, &clock);
          }},
         {"ShowStartScreen, StartCampaign, GameLevelDoneContinue, InitNextLevel",
          [](Game& g, UiHost& h, GameHost&) {

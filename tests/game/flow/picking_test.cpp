@@ -41,6 +41,14 @@ protected:
         Zor().m_pSourceGroup = nullptr;
         Zor().m_pSourceEntry = nullptr;
     }
+    // A click on the table that puts the held parts down, a quarter second after the last one: the
+    // drawn frames judge the held parts against the borders and the desk at most that often, and a
+    // press takes the look of the last drawn frame.
+    void PlaceAt(float x, float y) {
+        Hover(TablePixel(x, y));
+        Steps(13);
+        Click(TablePixel(x, y));
+    }
     static float PlaneDistance(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
         return std::hypot(a.x - b.x, a.y - b.y);
     }
@@ -71,13 +79,13 @@ TEST_F(Picking, TakingAndPlacingFromTheBarsAndTheirLimits) {
     Click(NodePixel(entry));
     ASSERT_EQ(Selection()->GetChildCount(), 1u);
     EXPECT_EQ(Zor().m_pSourceGroup, Level().m_pBar);
-    Click(TablePixel(-1.0f, 0.0f));
+    PlaceAt(-1.0f, 0.0f);
     EXPECT_EQ(entry->count, 1);
     EXPECT_EQ(Selection()->GetChildCount(), 1u);
     ASSERT_EQ(CountIn(Level().m_pElements, "tmo_crate"), 1);
     EXPECT_EQ(Level().m_pElements->GetChild(0)->unlocked, 1);
     // With COUNT 1 the entry leaves the bar and the holding ends.
-    Click(TablePixel(1.0f, 0.0f));
+    PlaceAt(1.0f, 0.0f);
     EXPECT_EQ(CountIn(Level().m_pBar, "tmo_crate"), 0);
     EXPECT_EQ(Selection()->GetChildCount(), 0u);
     EXPECT_EQ(Zor().m_pSourceGroup, nullptr);
@@ -88,7 +96,7 @@ TEST_F(Picking, TakingAndPlacingFromTheBarsAndTheirLimits) {
     Click(NodePixel(Catalogue("tmo_box")));
     ASSERT_EQ(Selection()->GetChildCount(), 1u);
     for (int i = 0; i < 5; ++i) {
-        Click(TablePixel(-3.0f + 1.2f * static_cast<float>(i), 1.5f));
+        PlaceAt(-2.4f + 1.2f * static_cast<float>(i), 1.5f);
     }
     EXPECT_EQ(CountIn(Level().m_pElements, "tmo_box"), 3);
     EXPECT_EQ(CountMessages("You can't have more than 3 of those!"), 1);
@@ -97,7 +105,7 @@ TEST_F(Picking, TakingAndPlacingFromTheBarsAndTheirLimits) {
     LetGo();
     Click(NodePixel(Catalogue("tmo_crate")));
     for (int i = 0; i < 4; ++i) {
-        Click(TablePixel(-2.0f + 1.2f * static_cast<float>(i), -1.0f));
+        PlaceAt(-2.0f + 1.2f * static_cast<float>(i), -1.2f);
     }
     EXPECT_EQ(CountIn(Level().m_pElements, "tmo_crate"), 6);
     EXPECT_EQ(Finish(), S_OK);
@@ -109,10 +117,10 @@ TEST_F(Picking, PlacingOverTheBarKeepsTheHeldEntry) {
     Click(NodePixel(AddToBar("tmo_crate", 3)));
     ASSERT_EQ(Selection()->GetChildCount(), 1u);
     // Over the bar the bar is arranged anew: the holding goes on from the renewed entry.
-    Click(TablePixel(3.6f, -1.5f));
+    PlaceAt(3.6f, -1.5f);
     ASSERT_NE(Zor().m_pSourceEntry, nullptr);
     EXPECT_EQ(Zor().m_pSourceEntry->GetParent(), Level().m_pBar);
-    Click(TablePixel(0.0f, 0.0f));
+    PlaceAt(0.0f, 0.0f);
     EXPECT_EQ(Level().m_pBar->FindChild("tmo_crate", 0)->count, 2);
     EXPECT_EQ(Finish(), S_OK);
     ExpectGoldenStart();
