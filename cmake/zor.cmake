@@ -41,6 +41,10 @@ function(zor_tests folder)
                                 OR folder STREQUAL "game/ui" OR folder STREQUAL "game/flow"))
     target_link_libraries(${target} PRIVATE tools_audio)
   endif()
+  # The campaign tests read the campaign's sources with the builder's own reader.
+  if(TARGET tools_campaign AND folder STREQUAL "game/flow")
+    target_link_libraries(${target} PRIVATE tools_campaign)
+  endif()
   gtest_discover_tests(${target}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     PROPERTIES LABELS ${label} ENVIRONMENT ZOR_FILE_SYNC=0

@@ -47,3 +47,6 @@ file(MAKE_DIRECTORY ${TREE}/data/music)
 run(${TOOLS}/musicgen ${SOURCE}/music/theme.txt ${TREE}/data/music/theme.ogg)
 # The professor's speech clips, spoken by espeak-ng.
 run(${TOOLS}/speechgen ${SOURCE}/speech/lines.txt ${TREE})
+# The campaign laboratory, built from its experiment sources by the game's own record writer
+# over the tree just made.
+run(${TOOLS}/campaignbuild ${TREE} ${SOURCE}/campaign ${TREE}/data/labs/campaign.pwl)

@@ -42,6 +42,10 @@ struct FlowTreeOptions {
     std::string scrambleKey = "WrongKey";           // the other key of kScrambled
     int32_t deviceWidth = 800, deviceHeight = 600;  // "Width" and "Height" of "3DInit"
     std::vector<std::string> omitLooks;  // effect textures and shaders left out, by key or name
+    // A built runtime data tree (the build folder) used instead of the start-up tree: its
+    // "scripts" and "data" files are linked, those the game writes (the configuration and the
+    // laboratories) copied.
+    std::string builtTree;
 };
 
 // The effect textures of the game handler and the shaders of the on-screen drawing.
@@ -585,8 +589,38 @@ inline std::map<std::string, std::string> FlowDataFiles(const std::string& root)
 
 // Writes the tree into root (the menu font, the layouts and the theme with their writers), then
 // the replacements and the damage of the options. False when a file could not be written.
+// The built tree's files below root, linked, or copied where the game writes.
+inline bool LinkBuiltTree(const std::string& root, const std::string& built) {
+    namespace fs = std::filesystem;
+    std::error_code code;
+    for (const char* top : {"scripts", "data"}) {
+        for (fs::recursive_directory_iterator it(fs::path(built) / top, code), end;
+             !code && it != end; it.increment(code)) {
+            if (!it->is_regular_file()) {
+                continue;
+            }
+            const fs::path relative = fs::relative(it->path(), built, code);
+            const fs::path target = fs::path(root) / relative;
+            fs::create_directories(target.parent_path(), code);
+            const std::string name = relative.generic_string();
+            if (name.rfind("scripts/config/", 0) == 0 || name.rfind("data/labs/", 0) == 0) {
+                fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing, code);
+            } else {
+                fs::create_symlink(it->path(), target, code);
+            }
+            if (code) {
+                return false;
+            }
+        }
+    }
+    return !code;
+}
+
 inline bool WriteFlowTree(const std::string& root, const FlowTreeOptions& options = {}) {
     namespace fs = std::filesystem;
+    if (!options.builtTree.empty()) {
+        return LinkBuiltTree(root, options.builtTree);
+    }
     std::map<std::string, std::string> files = FlowTreeFiles(options);
     for (const FlowLayoutFile& layout : FlowLayouts()) {
         files[layout.path] = UiLayoutText(layout.layout);
