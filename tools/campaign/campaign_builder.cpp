@@ -213,6 +213,18 @@ bool CampaignBuilder::ReadLevel(const CampaignSource& source, std::string* error
             return false;
         }
     }
+    // CONNECTED_TO names the element to bring this one to; the writer saves it from the link.
+    for (ObjectTreeNode* element : level_nodes::ChildrenOf(level.m_pElements)) {
+        if (element->connectedTo < 0) {
+            continue;
+        }
+        element->linkedMO = level.m_pElements->GetChild(element->connectedTo);
+        if (element->linkedMO == nullptr || element->linkedMO == element) {
+            *error = source.path + ": " + element->GetName() + " has CONNECTED_TO " +
+                     std::to_string(element->connectedTo) + ", which is no other element";
+            return false;
+        }
+    }
     live->UpdateTransforms(nullptr);
     live->GetObjectManager()->UpdateAll();
     level.InitElements(level.m_pElements->GetChildren());

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -146,7 +147,7 @@ protected:
             return nullptr;
         }
         const uint32_t before = Elements()->GetChildCount();
-        Click(NodePixel(entry));
+        Click(PixelOver(entry));
         if (!Holding()) {
             *why = "taking " + name + " from the bar held nothing";
             return nullptr;
@@ -196,6 +197,41 @@ protected:
         return FindNamedTag(element, end.tag);
     }
 
+    // A pixel over the node, where the mouse finds it: its middle, else a little way around it
+    // (a coil of rope has a hole in its middle).
+    D3DXVECTOR3 PixelOver(const ObjectTreeNode* node) {
+        Steps(kSettleFrames);
+        Settle();
+        static const float kAround[][2] = {{0, 0},         {0.17f, 0},  {-0.17f, 0},
+                                           {0, 0.17f},     {0, -0.17f}, {0.1f, 0.1f},
+                                           {-0.1f, -0.1f}, {0.05f, 0}};
+        for (const auto& d : kAround) {
+            const D3DXVECTOR3 pixel = WorldPixel(node->pos + D3DXVECTOR3(d[0], d[1], 0.0f));
+            Hover(pixel);
+            if (Zor().m_pHoverElement == node) {
+                return pixel;
+            }
+        }
+        return NodePixel(node);
+    }
+
+    // Where the player points at a connection tag: a little way from it toward its node, so
+    // that the press lands on the element's body and within the tag's reach (its node's VALF).
+    D3DXVECTOR3 TagPixel(const Tag* tag) {
+        const ObjectTreeNode* node = level_nodes::NodeOf(tag);
+        D3DXVECTOR3 at = tag->worldPosition;
+        if (node != nullptr) {
+            D3DXVECTOR3 in = node->pos - at;
+            in.z = 0.0f;
+            const float length = D3DXVec3Length(&in);
+            if (length > 1e-4f) {
+                at += in * (std::min(0.6f * node->valF, length) / length);
+            }
+        }
+        at.z = 0.0f;
+        return WorldPixel(at);
+    }
+
     // The connection drawn with the connect tool: the dummy of its kind taken from the bar,
     // then a press on each tag. False with why.
     bool DrawConnection(const CampaignConnection& c, const std::vector<ObjectTreeNode*>& parts,
@@ -216,17 +252,17 @@ protected:
             *why = line + ": the parts bar holds no connector for it";
             return false;
         }
-        Click(NodePixel(entry));
-        Steps(kSettleFrames);
-        Click(WorldPixel(from->worldPosition));
+        Click(PixelOver(entry));
+        Click(TagPixel(from));
         Steps(2);
-        Click(WorldPixel(to->worldPosition));
+        Click(TagPixel(to));
         Steps(2);
         if (Holding()) {
-            Click(WorldPixel(to->worldPosition), kMouseRight);
+            Click(TagPixel(to), kMouseRight);
         }
         if (from->partner != to) {
-            *why = line + ": the connect tool did not join the two tags";
+            *why = line + (entry->visible == 0 ? ": the parts bar's connector is hidden in play"
+                                               : ": the connect tool did not join the two tags");
             return false;
         }
         return true;
@@ -297,8 +333,14 @@ protected:
         const char* trace = std::getenv("ZOR_CAMPAIGN_TRACE");
         return trace != nullptr && trace[0] == '1';
     }
-    // Every element of the machine with its place, turn and body state.
+    // Every element of the machine with its place, turn and state; first the parts bar.
     void Trace(int32_t steps) {
+        if (steps == kTraceSteps) {
+            for (const ObjectTreeNode* entry : level_nodes::ChildrenOf(Bar())) {
+                std::printf("  bar %s count %d valF %.2f\n", entry->GetName(), entry->count,
+                            entry->valF);
+            }
+        }
         std::printf("t %.2f\n", steps * kStep);
         int32_t i = 0;
         for (const ObjectTreeNode* element : level_nodes::ChildrenOf(Elements())) {
