@@ -3,18 +3,13 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
 
+#include "platform/win/window.h"
+
 HRESULT GfxBareWindowClearOnce(uint32_t width, uint32_t height) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return E_FAIL;
     }
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    PlatformSetDefaultGlAttributes();
     HRESULT hr = E_FAIL;
     SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                           static_cast<int>(width), static_cast<int>(height),
