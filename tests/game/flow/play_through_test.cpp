@@ -3,10 +3,11 @@
 // driver, and driven only by synthetic mouse and keyboard input through the platform layer: the
 // start screen, the campaign's first experiment solved with parts dragged from the parts bar and
 // the S key, the level-done dialog with its score, on to the next experiment, back to the start
-// screen through the board's exit button and the question's Yes; then a second start of the
+// screen through the board's exit button and the question's Yes; the options changed (shadows,
+// a volume) and taken with OK; then a second start of the
 // program that ends through the credits' quit button with status 0 and its configuration written
 // back, having said in its ticker that the campaign laboratory, damaged in between, could not be
-// read. Each screen passed is saved as a picture in the build folder
+// read, and with the options kept. Each screen passed is saved as a picture in the build folder
 // (artefacts/play_through/NN_<screen>.png) and must show a spread of colours (no screen all one
 // colour). One test: the start on the data tree is the heavy part.
 
@@ -26,6 +27,7 @@
 #include "game/ui/dlg_credits_menu.h"
 #include "game/ui/dlg_level_done.h"
 #include "game/ui/dlg_memo_box.h"
+#include "game/ui/dlg_option_menu.h"
 #include "game/ui/message_list.h"
 #include "platform/gfx/gl_device.h"
 #include "platform/input/physical_key.h"
@@ -109,12 +111,20 @@ protected:
         EXPECT_GT(spread.deviation, 10.0) << path;
     }
 
+    // The middle of a window (a dialog's control) on the screen.
+    static D3DXVECTOR3 CentreOf(const CMirnWnd* window) {
+        EXPECT_NE(window, nullptr);
+        if (window == nullptr) {
+            return D3DXVECTOR3(0, 0, 0);
+        }
+        const GuiRect& r = window->GetScreenRect();
+        return D3DXVECTOR3(static_cast<float>(r.left + r.right) / 2.0f,
+                           static_cast<float>(r.top + r.bottom) / 2.0f, 0.0f);
+    }
     // A click in the middle of a window (a dialog's button).
     void ClickWindow(const CMirnWnd* window) {
         ASSERT_NE(window, nullptr);
-        const GuiRect& r = window->GetScreenRect();
-        Click(D3DXVECTOR3(static_cast<float>(r.left + r.right) / 2.0f,
-                          static_cast<float>(r.top + r.bottom) / 2.0f, 0.0f));
+        Click(CentreOf(window));
         Steps(2);
     }
     // A click on a node of the scene where it lies on the screen.
@@ -220,6 +230,28 @@ TEST_F(PlayThrough, AsAPlayerMeetsIt) {
     EXPECT_EQ(Zor().m_bStartScreen, 1);
     Shot("08_start_screen_again");
 
+    // The options: the mouse over a control gives it the focus, the arrow keys change it; the
+    // shadows on, the sound effects' volume down by five steps; OK.
+    ClickNode("mo_startscreen_note_options");
+    CDlgOptionMenu* options = game().GetDlgOptionMenu();
+    ASSERT_TRUE(options->IsVisible());
+    const int32_t shadows = game().GetOptionValue(GameOption::Shadows);
+    const int32_t volume = game().GetOptionValue(GameOption::SoundFXVol);
+    Hover(CentreOf(options->GetChildById(CDlgOptionMenu::kShadows)));
+    Tap(shadows == 0 ? PK_RIGHT : PK_LEFT);
+    Hover(CentreOf(options->GetChildById(CDlgOptionMenu::kSoundFxVolume)));
+    for (int i = 0; i < 5; ++i) {
+        Tap(PK_LEFT);
+    }
+    Steps(2);
+    Shot("09_options");
+    ClickWindow(options->GetChildById(CDlgOptionMenu::kOk));
+    EXPECT_FALSE(options->IsVisible());
+    const int32_t shadowsSet = game().GetOptionValue(GameOption::Shadows);
+    const int32_t volumeSet = game().GetOptionValue(GameOption::SoundFXVol);
+    EXPECT_NE(shadowsSet, shadows);
+    EXPECT_LT(volumeSet, volume);
+
     // The run loop's end: the configuration written back.
     const auto past = fs::file_time_type::clock::now() - std::chrono::hours(1);
     for (const std::string& file : configs) {
@@ -242,7 +274,7 @@ TEST_F(PlayThrough, AsAPlayerMeetsIt) {
     WriteBytes(lab, damaged);
     ResetGame();
     FlowGame& g = game();
-    g.OnFrame(3, [this, &lab, &damaged](FlowGame& f) {
+    g.OnFrame(3, [this, &lab, &damaged, shadowsSet, volumeSet](FlowGame& f) {
         ASSERT_EQ(f.GetZorGame()->m_bStartScreen, 1);
         EXPECT_EQ(f.GetZorGame()->m_pLab->GetRecordCount(), 0u);
         bool said = false;
@@ -253,13 +285,16 @@ TEST_F(PlayThrough, AsAPlayerMeetsIt) {
         }
         EXPECT_TRUE(said) << "the ticker does not tell of the damaged laboratory";
         EXPECT_EQ(ReadBytes(lab), damaged);
-        Shot("09_start_screen_damaged_lab");
+        // The options as the first start left them.
+        EXPECT_EQ(f.GetOptionValue(GameOption::Shadows), shadowsSet);
+        EXPECT_EQ(f.GetOptionValue(GameOption::SoundFXVol), volumeSet);
+        Shot("10_start_screen_damaged_lab");
         f.GetSceneWorld()->GetLiveTree()->UpdateTransforms(nullptr);
         f.Click(NodePixel(Live("mo_startscreen_note_quit")), 4);
     });
     g.OnFrame(6, [this](FlowGame& f) {
         ASSERT_TRUE(f.GetDlgCreditsMenu()->IsVisible());
-        Shot("10_credits");
+        Shot("11_credits");
         const GuiRect& r =
             f.GetDlgCreditsMenu()->GetChildById(CDlgCreditsMenu::kQuit)->GetScreenRect();
         f.Click(D3DXVECTOR3(static_cast<float>(r.left + r.right) / 2.0f,
