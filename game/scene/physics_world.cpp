@@ -96,6 +96,43 @@ void FillSurfaces(dContact* contacts, const PhysicsObject* a, const PhysicsObjec
     }
 }
 
+// Two contact points at one planar place: x and y within this, the same normal.
+constexpr double kSamePlace = 1e-6;
+
+bool SamePlanarPlace(const dContactGeom& a, const dContactGeom& b) {
+    return std::fabs(a.pos[0] - b.pos[0]) <= kSamePlace &&
+           std::fabs(a.pos[1] - b.pos[1]) <= kSamePlace &&
+           std::fabs(a.normal[0] - b.normal[0]) <= kSamePlace &&
+           std::fabs(a.normal[1] - b.normal[1]) <= kSamePlace &&
+           std::fabs(a.normal[2] - b.normal[2]) <= kSamePlace;
+}
+
+// The world is planar and a box a slab of depth 1, so ODE reports each contact of a box's side
+// twice, once at each face of the slab (z -0.5 and 0.5). One point at z 0 in their place holds
+// the same planar motion with half the constraint rows, and the direct solver's time grows with
+// the cube of the rows. The points that stay keep their order; the count that stays.
+int MergeSlabFaces(dContact* contacts, int n) {
+    int kept = 0;
+    for (int i = 0; i < n; ++i) {
+        dContactGeom& point = contacts[i].geom;
+        int twin = 0;
+        while (twin < kept && !SamePlanarPlace(contacts[twin].geom, point)) {
+            ++twin;
+        }
+        if (twin < kept) {
+            dContactGeom& merged = contacts[twin].geom;
+            merged.pos[2] = 0.0;
+            merged.depth = std::fmax(merged.depth, point.depth);
+            continue;
+        }
+        if (kept != i) {
+            contacts[kept].geom = point;
+        }
+        ++kept;
+    }
+    return kept;
+}
+
 void FillRecord(CollisionRecord* r, PhysicsObject* a, PhysicsObject* b, dBodyID bodyA,
                 dBodyID bodyB, const dContact* contacts, int n) {
     r->pObjectA = a;
@@ -257,10 +294,11 @@ void PhysicsWorld::Collide(dGeomID g1, dGeomID g2) {
     }
     dContact contacts[kMaxContactsPerPair];
     FillSurfaces(contacts, a, b);
-    const int n = dCollide(g1, g2, kMaxContactsPerPair, &contacts[0].geom, sizeof(dContact));
-    if (n <= 0) {
+    const int found = dCollide(g1, g2, kMaxContactsPerPair, &contacts[0].geom, sizeof(dContact));
+    if (found <= 0) {
         return;
     }
+    const int n = MergeSlabFaces(contacts, found);
     CollisionRecord record;
     FillRecord(&record, a, b, bodyA, bodyB, contacts, n);
     if (CallContactHandler(&record) == 0) {

@@ -11,6 +11,7 @@
 #include "game/scene/particle_chain.h"
 #include "game/scene/physics_world.h"
 #include "game/scene/tag_category.h"
+#include "game/simulation/element_body.h"
 #include "game/simulation/level_nodes.h"
 #include "game/simulation/zor_game.h"
 #include "game/simulation/zor_level.h"
@@ -102,10 +103,8 @@ void CZORLevel::RuleBellowsSqueeze(ObjectTreeNode* element, Tag* /*power*/) {
         return;
     }
     lever->rot.z = lever->valF * wind->value / kBellowsFull;
-    // Animated, not simulated: the world forgets the body after the first pass.
-    if (lever->body != nullptr && m_pGame->m_pPhysics != nullptr) {
-        m_pGame->m_pPhysics->RemoveObject(lever->body);
-    }
+    // Animated, not simulated: the body goes in the first pass, and the node forgets it.
+    RemoveBodyOf(m_pGame->m_pPhysics.get(), lever);
 }
 
 void CZORLevel::RuleWindField(ObjectTreeNode* element, Tag* /*power*/) {

@@ -337,7 +337,8 @@ public:
     // half-steps and the post-step rules; on the start screen one physics step.
     void Tick();
 
-    // Makes OnContact of this game the physics world's contact handler (a run starts with it).
+    // Makes OnContact of this game the physics world's contact handler: once, as the controller
+    // makes its world (the start screen's machine collides through it too, and runs keep it).
     void InstallContactHandler();
 
     // Contact rules (contact_rules.cpp).

@@ -115,7 +115,6 @@ void CZORLevel::StartSimulation() {
         }
     }
     m_nGoalsReached = 0;
-    m_pGame->InstallContactHandler();
     m_pGame->BuildPhysics();
 }
 

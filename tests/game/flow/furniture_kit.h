@@ -15,8 +15,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/core/keys.h"
-#include "game/scene/m3dom_scripter.h"
 #include "tests/game/simulation/lab_kit.h"
 
 // Enters the folder for its lifetime.
@@ -42,16 +40,8 @@ private:
 
 class FurnitureLab {
 public:
-    FurnitureLab() {
-        loaded = folder.Entered() &&
-                 SUCCEEDED(lab.gfx.LoadScript("scripts/gfx/gfx.vsc", nullptr)) &&
-                 SUCCEEDED(lab.shaders.Load("scripts/shaders/shaders.shd", &lab.gfx));
-        ObjectTreeNode* scratch = lab.Live().NewNode("data_tree_scene");
-        loaded = loaded && scratch != nullptr && lab.Live().GetRoot()->AddChild(scratch);
-        const KeySetting key = LabKeySetting();
-        loaded = loaded && lab.world->GetScripter()->LoadMOs(
-                               scratch, "scripts/elements/elements.msc", key.text, key.length) > 0;
-    }
+    // The lab reads the data tree's shaders before the controller or any object holds one.
+    FurnitureLab() : loaded(folder.Entered() && lab.dataTreeLoaded) {}
 
     // A new empty group of that name below the live root.
     ObjectTreeNode* Group(const char* name) {
@@ -71,6 +61,6 @@ public:
     }
 
     InFolder folder{ZOR_BUILD_DIR};
-    lab_kit::Lab lab;
+    lab_kit::Lab lab{lab_kit::DataTreeOptions()};
     bool loaded = false;
 };

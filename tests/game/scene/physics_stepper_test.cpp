@@ -91,7 +91,9 @@ TEST(PhysicsWorldStepper, AutoSolvesRopesAndStacksDirectlyAndChainsAndPilesItera
         {kScenes[1], 0, 0},
         // 100 axles of 6 rows: the row budget leaves 33 iterations.
         {kScenes[2], 33, 33},
-        {kScenes[3], PhysicsWorld::kAutoMinIterations, PhysicsWorld::kAutoMinIterations},
+        // The pile's 800 to 1000 rows (one contact point for each side two slabs share) leave
+        // 20 to 25 iterations.
+        {kScenes[3], PhysicsWorld::kAutoMinIterations, 25},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.scene.name);

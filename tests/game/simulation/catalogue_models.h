@@ -140,9 +140,10 @@ inline constexpr CatalogueModel kCatalogueModels[] = {
      "box 0 0 0 0.1 0.03 0.1; tag Light01 0.1 0 0 1 0 0; tag Button 0 0.03 0 0 0 1"},
     {"M_LIGHT_POCKETLAMP_GLASS", "box 0 0 0 0.02 0.03 0.1"},
     {"M_CATAPULT", "box 0 0 0 0.2 0.05 0.1; tag Button 0.2 0.05 0 0 0 1"},
+    // The arm, child 0 "tmo_catapult_sling" (heavy, static until released): a thin bar that
+    // turns about its right end, the ammunition on its left end.
     {"M_CATAPULT_ARM",
-     "box -0.275 0 0 0.275 0.15 0.1; tag Mechanic01 0 0 0 0 0 1; tag Ammo -0.45 0.16 0 0 0 1"},
-    {"M_CATAPULT_SLING", "box 0 0 0 0.05 0.05 0.1"},
+     "box -0.275 0 0 0.275 0.02 0.1; tag Mechanic01 0 0 0 0 0 1; tag Ammo -0.5 0.03 0 0 0 1"},
     {"M_FLASK", "box 0 0 0 0.08 0.1 0.1; tag Heat01 0 -0.1 0 0 -1 0; tag Gas 0 0.1 0 0 1 0"},
     {"M_FLASK_ACID", "box 0 0 0 0.06 0.05 0.1"},
     {"M_WALL_BRICK0", "box 0 0 0 0.1 0.05 0.1"},
@@ -151,7 +152,10 @@ inline constexpr CatalogueModel kCatalogueModels[] = {
      "sphere 0 0 0 0.15; tag Wind01 0 0.15 0 0 1 0; tag Explode 0 0 0 0 0 1; tag Rope01 0 -0.15 0 "
      "0 -1 0"},
     {"M_CRATE", "box 0 0 0 0.15 0.15 0.1"},
-    {"M_BUCKET", "box 0 0 0 0.1 0.1 0.1; tag Test 0 0 0 0 0 1; tag Rope01 0 0.1 0 0 1 0"},
+    // Hollow: a floor and two walls, open at the top, the catch point inside above the floor.
+    {"M_BUCKET",
+     "box 0 -0.09 0 0.15 0.01 0.1; box -0.14 0.01 0 0.01 0.09 0.1; box 0.14 0.01 0 0.01 0.09 0.1; "
+     "tag Test 0 -0.05 0 0 0 1; tag Rope01 0 0.1 0 0 1 0"},
     {"M_DOMINO", "box 0 0 0 0.02 0.1 0.1"},
     {"M_HEAT_DYNAMITE",
      "box 0 0 0 0.03 0.1 0.1; tag Heat01 0 0.1 0 0 1 0; tag Explode 0 0 0 0 0 1"},

@@ -7,6 +7,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/particles.h"
 #include "engine/render/shader.h"
+#include "game/scene/physics_object.h"
 #include "game/scene/physics_world.h"
 #include "game/scene/tag_category.h"
 #include "game/simulation/connection_manager.h"
@@ -237,6 +238,23 @@ struct StartScreen {
     ObjectTreeNode* notes = nullptr;
     ParticleEmitter* steam = nullptr;
 };
+
+// The controller's contact handler is in force from its construction: on the start screen,
+// before any run, a ball dropped on the desk lands on it instead of falling through.
+TEST(GameTick, TheStartScreensWorldCollidesThroughTheControllersHandler) {
+    StartScreen s;
+    const ObjectTreeNode* ball = s.lab.AddTemplate(
+        TemplateSpec("tmo_ball_tennis").Object(ObjectSpec().Sphere({0, 0, 0}, 0.04f).Value(1)));
+    // Above the desk, a box of half size 0.5 at the origin.
+    ObjectTreeNode* placed = s.lab.Place(ball, {0, 0.8f, 0});
+    s.lab.InitPlaced();
+    s.lab.game->BuildPhysics();
+    ASSERT_NE(placed->body, nullptr);
+    s.lab.Tick(200);
+    D3DXVECTOR3 at(0, 0, 0);
+    placed->body->GetPosition(&at);
+    EXPECT_NEAR(at.y, 0.54f, 0.01f);
+}
 
 TEST(GameTick, TheMenuLeverStopsAtItsTwoTurnsAndSwitchesTheSteam) {
     StartScreen s;

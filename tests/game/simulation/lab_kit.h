@@ -263,6 +263,10 @@ public:
         shaders.SetDevice(&gpu.Object());
         WriteTextures();
         WriteShaders();
+        if (options_.dataTree) {
+            // Before anything holds a shader: the data tree's replace the lab's of the same name.
+            dataTreeLoaded = InBuildFolder([this] { return LoadDataTreeLooks(); });
+        }
         world = std::make_unique<SceneWorld>(&gfx, &shaders, &gpu.Object(), &log, &step, &clock);
         game = std::make_unique<CZORGame>(world.get(), &gfx, &shaders, &gpu.Object(), &host);
         game->RegisterTagCategories();
@@ -463,6 +467,9 @@ public:
     RecordingHost host;
     std::unique_ptr<CZORGame> game;
     bool bound = false;  // what BindScene answered
+    // With DataTreeOptions: the data tree's graphics, shaders and templates were all read (false
+    // when the build made no data tree).
+    bool dataTreeLoaded = false;
     Camera camera{0, 0, -10, 0, 0, 0, 1, 0.1f, 100.0f, 10.0f, 0.8f, 1.333f, 0};
 
 private:
@@ -635,7 +642,10 @@ private:
     void BuildTemplates() {
         ObjectTree* templates = &Templates();
         if (options_.dataTree) {
-            EXPECT_TRUE(LoadDataTree()) << "the data tree in " << ZOR_BUILD_DIR;
+            dataTreeLoaded =
+                dataTreeLoaded && InBuildFolder([this] { return LoadDataTreeTemplates(); });
+            EXPECT_TRUE(dataTreeLoaded) << "no data tree in " << ZOR_BUILD_DIR
+                                        << " (the build's data_tree target makes it)";
             return;
         }
         if (options_.withoutNodes.count("to_level_bar_board") == 0) {
@@ -659,25 +669,37 @@ private:
         }
     }
 
-    // The build folder's templates, models and shaders in the lab's world, read from there as
-    // the game reads them. The scene part of the object script goes below a node of its own, so
-    // that it leaves the lab's scene alone.
-    bool LoadDataTree() {
+    // The call's answer with the build folder as the working folder (the game reads its
+    // scripts by their relative paths); false when the folder cannot be entered or left.
+    template <typename Load>
+    static bool InBuildFolder(Load load) {
         char* here = getcwd(nullptr, 0);
         bool loaded = here != nullptr && chdir(ZOR_BUILD_DIR) == 0;
         if (loaded) {
-            loaded = SUCCEEDED(gfx.LoadScript("scripts/gfx/gfx.vsc", nullptr)) &&
-                     SUCCEEDED(shaders.Load("scripts/shaders/shaders.shd", &gfx));
-            ObjectTreeNode* scratch = Live().NewNode("data_tree_scene");
-            loaded = loaded && scratch != nullptr && Live().GetRoot()->AddChild(scratch);
-            const KeySetting key = LabKeySetting();
-            M3DOMScripter reader(world.get());
-            loaded = loaded && reader.LoadMOs(scratch, "scripts/elements/elements.msc", key.text,
-                                              key.length) > 0;
+            loaded = load();
             loaded = chdir(here) == 0 && loaded;
         }
         std::free(here);
         return loaded;
+    }
+
+    // The data tree's graphics script and shaders.
+    bool LoadDataTreeLooks() {
+        return SUCCEEDED(gfx.LoadScript("scripts/gfx/gfx.vsc", nullptr)) &&
+               SUCCEEDED(shaders.Load("scripts/shaders/shaders.shd", &gfx));
+    }
+
+    // The data tree's element templates and models in the lab's world. The scene part of the
+    // object script goes below a node of its own, so that it leaves the lab's scene alone.
+    bool LoadDataTreeTemplates() {
+        std::unique_ptr<ObjectTreeNode> scratch(Live().NewNode("data_tree_scene"));
+        if (scratch == nullptr || !Live().GetRoot()->AddChild(scratch.get())) {
+            return false;
+        }
+        ObjectTreeNode* owned = scratch.release();  // the live tree's now
+        const KeySetting key = LabKeySetting();
+        M3DOMScripter reader(world.get());
+        return reader.LoadMOs(owned, "scripts/elements/elements.msc", key.text, key.length) > 0;
     }
 
     static void FreeFuses(ObjectTreeNode* node) {

@@ -37,6 +37,30 @@ TEST(LabKit, BuildsASkeletonThatBindsWithEveryEffectLook) {
     EXPECT_EQ(lab.shaders.Find("lightning")->GetPassCount(), 2u);
 }
 
+// The data tree's shaders replace the lab's of the same name before the controller binds: its
+// shader pointers are the library's, not the replaced ones'.
+TEST(LabKit, OnTheDataTreeTheControllerHoldsTheLibrarysShaders) {
+    Lab lab(lab_kit::DataTreeOptions());
+    ASSERT_TRUE(lab.dataTreeLoaded);
+    EXPECT_TRUE(lab.bound);
+    const struct {
+        const Shader* held;
+        const char* name;
+    } shaders[] = {
+        {lab.game->m_pSelectionValidShader, "selection_valid"},
+        {lab.game->m_pTargetLineShader, "target_line"},
+        {lab.game->m_pLightningShader, "lightning"},
+        {lab.game->m_pFuseShader, "fuze"},
+        {lab.game->m_pGoalSymbolShader, "symbol_goal"},
+        {lab.game->m_pStretchSymbolShader[1], "symbol_stretch_2"},
+    };
+    for (const auto& shader : shaders) {
+        EXPECT_NE(shader.held, nullptr) << shader.name;
+        EXPECT_EQ(shader.held, lab.shaders.Find(shader.name)) << shader.name;
+    }
+    EXPECT_NE(lab.Templates().Find("tmo_candle"), nullptr);
+}
+
 TEST(LabKit, TemplateMakesItsBarEntryInItsCategoryGroup) {
     Lab lab;
     lab.AddTemplate(Candle());

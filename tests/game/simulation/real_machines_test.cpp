@@ -56,7 +56,9 @@ protected:
         kElements
     };
 
-    RealMachines() {
+    // Without the data tree there is nothing to place: the test fails here, by name.
+    void SetUp() override {
+        ASSERT_TRUE(lab.dataTreeLoaded) << "no data tree in " << ZOR_BUILD_DIR;
         lab.game->m_bStartScreen = 0;
         PlaceSteam();
         PlaceLampCircuit();

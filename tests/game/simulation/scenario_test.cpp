@@ -310,6 +310,30 @@ std::vector<Scenario> Rows() {
              return w.Element(1)->valF == 0.0f && w.Element(1)->goalReached != 0;
          },
          {}},
+        // 10. A ball drops on a catapult's "Button"; the arm throws the ball lying on its "Ammo"
+        // up, it glances off the raised arm's end and falls into the bucket on a board beside
+        // the catapult, the goal. Without the dropped ball the catapult is never released.
+        {"ball, catapult and bucket",
+         [](Lab& lab, bool trigger) {
+             ObjectTreeNode* catapult = lab.PlaceTemplate("tmo_catapult", {2, 0, 0});
+             lab.PlaceTemplate("tmo_ball_tennis",
+                               TagPosition(catapult, "Ammo") + D3DXVECTOR3(0, 0.045f, 0));
+             lab.PlaceTemplate("tmo_bucket", {0.82f, -0.02f, 0})->goal = 1;
+             lab.PlaceTemplate("tmo_board", {0.82f, -0.17f, 0});
+             if (trigger) {
+                 lab.PlaceTemplate("tmo_ball_tennis",
+                                   TagPosition(catapult, "Button") + D3DXVECTOR3(-0.03f, 0.3f, 0));
+             }
+         },
+         500,
+         {},
+         [](Watch& w, RowState*) { return w.Element(2)->goalReached != 0; },
+         [](Watch& w, RowState*) {
+             EXPECT_EQ(w.Element(0)->valF, 2.0f);
+             // The thrown ball is the one caught; the dropped one lies by the button.
+             const D3DXVECTOR3 inside = TagPosition(w.Element(2), "Test") - w.Element(1)->pos;
+             EXPECT_LT(std::hypot(inside.x, inside.y), 0.1f);
+         }},
     };
 }
 

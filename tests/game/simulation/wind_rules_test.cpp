@@ -9,6 +9,7 @@
 #include "game/scene/particle_affectors.h"
 #include "game/scene/particle_chain.h"
 #include "game/scene/physics_object.h"
+#include "game/scene/physics_world.h"
 #include "game/scene/tag_category.h"
 #include "tests/game/simulation/lab_kit.h"
 
@@ -105,13 +106,17 @@ TEST(WindBellows, BlowingLeverIsAnimatedNotSimulated) {
     PhysicsObject* body = lever->body;
     ASSERT_NE(body, nullptr);
     ASSERT_GT(body->GetShapeCount(), 0u);
+    const PtrList& objects = w.lab.game->m_pPhysics->GetObjects();
+    const uint32_t listed = objects.GetCount();
     bellows->valF = 1.0f;
     Wind(bellows)->value = 5.0f;
     for (int i = 0; i < 3; ++i) {
         w.Level().RuleBellowsSqueeze(bellows, nullptr);
-        // Out of the world from the first pass on; the lever keeps the pointer.
-        EXPECT_EQ(lever->body, body);
-        EXPECT_EQ(body->GetShapeCount(), 0u);
+        // Out of the world from the first pass on, and forgotten by the lever, so that no later
+        // pass (or rule) works on the inert record.
+        EXPECT_EQ(lever->body, nullptr);
+        EXPECT_EQ(objects.Find(body), nullptr);
+        EXPECT_EQ(objects.GetCount(), listed - 1u);
     }
 }
 
