@@ -86,7 +86,8 @@ void GfxFrameCapture::Catch(const GfxTapCall& call) {
 }
 
 // Every state that differs from the last caught one (all of them the first time). The state
-// calls' results are not checked: they only store.
+// calls' results are not checked: they only store, and a state the device refuses (a light slot
+// only ever enabled) is one the caught frame drew without as well.
 void GfxFrameCapture::AddStateChanges(const DeviceBase& device) {
     const DeviceState& s = device.State();
     const bool all = !haveState_;
@@ -132,26 +133,37 @@ void GfxFrameCapture::AddStateChanges(const DeviceBase& device) {
     }
     if (all || !Same(s.material, last_.material)) {
         const D3DMATERIAL8 material = s.material;
-        ops_.push_back([material](IDirect3DDevice8* d) { return d->SetMaterial(&material); });
+        ops_.push_back([material](IDirect3DDevice8* d) {
+            d->SetMaterial(&material);
+            return D3D_OK;
+        });
     }
     if (all || !Same(s.viewport, last_.viewport)) {
         const D3DVIEWPORT8 viewport = s.viewport;
-        ops_.push_back([viewport](IDirect3DDevice8* d) { return d->SetViewport(&viewport); });
+        ops_.push_back([viewport](IDirect3DDevice8* d) {
+            d->SetViewport(&viewport);
+            return D3D_OK;
+        });
     }
     for (const auto& [index, slot] : s.lights) {
         const auto was = last_.lights.find(index);
         if (all || was == last_.lights.end() || !SameLight(slot, was->second)) {
             const uint32_t i = index;
             const DeviceState::LightSlot light = slot;
+            // A slot only ever enabled holds no valid light: its set is refused, the enable not.
             ops_.push_back([i, light](IDirect3DDevice8* d) {
                 d->SetLight(i, &light.light);
-                return d->LightEnable(i, light.enabled ? 1 : 0);
+                d->LightEnable(i, light.enabled ? 1 : 0);
+                return D3D_OK;
             });
         }
     }
     if (all || s.vertexShader != last_.vertexShader) {
         const uint32_t shader = s.vertexShader;
-        ops_.push_back([shader](IDirect3DDevice8* d) { return d->SetVertexShader(shader); });
+        ops_.push_back([shader](IDirect3DDevice8* d) {
+            d->SetVertexShader(shader);
+            return D3D_OK;
+        });
     }
 }
 
@@ -166,8 +178,10 @@ void GfxFrameCapture::AddTextureChanges(const DeviceBase& device) {
             texture->AddRef();
             held_.push_back(texture);
         }
-        ops_.push_back(
-            [stage, texture](IDirect3DDevice8* d) { return d->SetTexture(stage, texture); });
+        ops_.push_back([stage, texture](IDirect3DDevice8* d) {
+            d->SetTexture(stage, texture);
+            return D3D_OK;
+        });
     }
 }
 

@@ -33,7 +33,7 @@ public:
     HRESULT Begin(IDirect3DDevice8* device);
     void End();
     // Sends the caught state changes, clears and draws to the device; the first failing
-    // draw's result, else D3D_OK.
+    // draw's or clear's result, else D3D_OK.
     HRESULT Replay(IDirect3DDevice8* device) const;
 
     size_t Draws() const { return draws_; }
