@@ -3,7 +3,6 @@
 // The context menu's buttons are in zor_game_context_buttons.cpp.
 
 #include <algorithm>
-#include <cstring>
 
 #include "game/flow/game.h"
 #include "game/scene/object_tree.h"
@@ -11,6 +10,7 @@
 #include "game/scene/scene_world.h"
 #include "game/simulation/backgrounds.h"
 #include "game/simulation/game_host.h"
+#include "game/simulation/level_nodes.h"
 #include "game/simulation/zor_game.h"
 #include "game/simulation/zor_level.h"
 #include "game/ui/dlg_answer_box.h"
@@ -18,6 +18,9 @@
 #include "game/ui/dlg_option_menu.h"
 #include "game/ui/wnd_desktop.h"
 #include "platform/input/dik.h"
+
+using level_nodes::NameContains;
+using level_nodes::Named;
 
 namespace {
 
@@ -35,14 +38,6 @@ constexpr float kBarTop = 2.2f;
 constexpr float kScrollAhead = 0.5f;
 constexpr float kScrollSpeed = 5.0f;
 constexpr float kButtonPressedIn = 0.05f;
-
-bool Is(const char* name, const char* wanted) {
-    return std::strcmp(name, wanted) == 0;
-}
-
-bool Has(const char* name, const char* part) {
-    return std::strstr(name, part) != nullptr;
-}
 
 }  // namespace
 
@@ -88,51 +83,50 @@ ObjectTreeNode* CZORGame::ButtonOf(ObjectTreeNode* node) const {
 }
 
 void CZORGame::PressButton(ObjectTreeNode* button) {
-    const char* name = button->GetName();
-    const bool acted = m_bPlayMode == 0 ? PressEditorButton(name, button) : PressGameButton(name);
+    const bool acted = m_bPlayMode == 0 ? PressEditorButton(button) : PressGameButton(button);
     if (acted) {
         return;
     }
-    if (Is(name, "mo_switch_start_stop")) {
+    if (Named(button, "mo_switch_start_stop")) {
         ToggleSimulation();
-    } else if (Is(name, "mo_switch_editor_game")) {
+    } else if (Named(button, "mo_switch_editor_game")) {
         ToggleEditorGame();
-    } else if (Has(name, "mo_button_context_") && button->valN != 0) {
-        PressContextButton(name);
+    } else if (NameContains(button, "mo_button_context_") && button->valN != 0) {
+        PressContextButton(button);
     }
 }
 
-bool CZORGame::PressEditorButton(const char* name, ObjectTreeNode* button) {
+bool CZORGame::PressEditorButton(ObjectTreeNode* button) {
     const bool stopped = m_pLevel->m_bRunning == 0;
-    if (Is(name, "mo_button_clear")) {
+    if (Named(button, "mo_button_clear")) {
         if (stopped) {
             m_nQuestion = kQuestionClear;
             AskDesktop("clearing_experiement_q", "clearing_q");
         }
-    } else if (Is(name, "mo_button_load")) {
+    } else if (Named(button, "mo_button_load")) {
         if (stopped) {
             LeaveLevel(kLeaveToList);
         }
-    } else if (Is(name, "mo_button_save")) {
+    } else if (Named(button, "mo_button_save")) {
         if (stopped) {
             EndHolding();
             SaveExperimentAs(0);
         }
-    } else if (Is(name, "mo_button_options")) {
+    } else if (Named(button, "mo_button_options")) {
         if (stopped) {
             OpenOptions();
         }
-    } else if (Is(name, "mo_button_rename")) {
+    } else if (Named(button, "mo_button_rename")) {
         // The experiment list renames; this button has no action of its own.
-    } else if (Is(name, "mo_button_level_properties")) {
+    } else if (Named(button, "mo_button_level_properties")) {
         if (stopped) {
             OpenLevelProperties();
         }
-    } else if (Is(name, "mo_button_exit")) {
+    } else if (Named(button, "mo_button_exit")) {
         if (stopped) {
             AskToLeave();
         }
-    } else if (Has(name, "mo_tab")) {
+    } else if (NameContains(button, "mo_tab")) {
         const ObjectTreeNode* tabs = button->GetParent();
         SelectCatalogueBar(tabs != nullptr ? tabs->IndexOfChild(button) : -1);
     } else {
@@ -141,21 +135,21 @@ bool CZORGame::PressEditorButton(const char* name, ObjectTreeNode* button) {
     return true;
 }
 
-bool CZORGame::PressGameButton(const char* name) {
+bool CZORGame::PressGameButton(const ObjectTreeNode* button) {
     const bool stopped = m_pLevel->m_bRunning == 0;
-    if (Is(name, "mo_button_reset")) {
+    if (Named(button, "mo_button_reset")) {
         if (stopped) {
             ResetExperiment();
         }
-    } else if (Is(name, "mo_button_options")) {
+    } else if (Named(button, "mo_button_options")) {
         if (stopped) {
             OpenOptions();
         }
-    } else if (Is(name, "mo_button_instructions")) {
+    } else if (Named(button, "mo_button_instructions")) {
         if (stopped) {
             ShowTaskText();
         }
-    } else if (Is(name, "mo_button_exit_game")) {
+    } else if (Named(button, "mo_button_exit_game")) {
         if (stopped) {
             AskToLeave();
         }

@@ -1,13 +1,14 @@
 // The context menu's buttons: each acts on the context element (picked up again at the cursor)
 // or on the context connection, and only while the menu enabled it (VALN not 0).
 
-#include <cstring>
-
 #include "game/scene/object_tree_node.h"
 #include "game/simulation/connection_manager.h"
 #include "game/simulation/level_nodes.h"
 #include "game/simulation/zor_game.h"
 #include "game/simulation/zor_level.h"
+
+using level_nodes::NameContains;
+using level_nodes::Named;
 
 namespace {
 
@@ -15,13 +16,9 @@ constexpr int32_t kBarEntryBks = 6;
 // The permission bit of an element that may have a goal target.
 constexpr int32_t kValBTarget = 8;
 
-bool Is(const char* name, const char* wanted) {
-    return std::strcmp(name, wanted) == 0;
-}
-
 }  // namespace
 
-void CZORGame::PressContextButton(const char* name) {
+void CZORGame::PressContextButton(const ObjectTreeNode* button) {
     EndHolding();
     m_pLevel->bChanged = 1;
     if (m_pContextElement != nullptr && m_pSelection != nullptr && m_pCursor != nullptr) {
@@ -30,24 +27,24 @@ void CZORGame::PressContextButton(const char* name) {
         m_pSelection->savedPosition = m_pSelection->posRel;
     }
     const bool stopped = m_pLevel->m_bRunning == 0;
-    if (Is(name, "mo_button_context_delete")) {
+    if (Named(button, "mo_button_context_delete")) {
         DeleteContext();
-    } else if (Is(name, "mo_button_context_flip")) {
+    } else if (Named(button, "mo_button_context_flip")) {
         ApplyToSelection(kActionFlip, 1);
-    } else if (std::strstr(name, "mo_button_context_turn_") != nullptr) {
+    } else if (NameContains(button, "mo_button_context_turn_")) {
         // One step counter-clockwise (rot z up) only for the _cc button.
-        ApplyToSelection(kActionTurn, Is(name, "mo_button_context_turn_cc") ? 1 : 0);
-    } else if (Is(name, "mo_button_context_lock")) {
+        ApplyToSelection(kActionTurn, Named(button, "mo_button_context_turn_cc") ? 1 : 0);
+    } else if (Named(button, "mo_button_context_lock")) {
         if (stopped) {
             LockContext();
         }
-    } else if (Is(name, "mo_button_context_goal")) {
+    } else if (Named(button, "mo_button_context_goal")) {
         ApplyToSelection(kActionGoal, 0);
-    } else if (Is(name, "mo_button_context_target")) {
+    } else if (Named(button, "mo_button_context_target")) {
         if (stopped && m_bPlayMode == 0) {
             PickTargetForContext();
         }
-    } else if (Is(name, "mo_button_context_on_off")) {
+    } else if (Named(button, "mo_button_context_on_off")) {
         ApplyToSelection(kActionSwitch, 0);
     }
 }

@@ -90,14 +90,19 @@ void CZORGame::ToggleSimulation() {
     ForgetContext();
 }
 
-void CZORGame::StopRun() {
-    if (GameMode != 0) {
-        const int32_t r = MirnRand() % kClipChances;
-        if (r <= kLastStopClip && OpenOggFromDirByID(kStopClips, r) == 0) {
-            CallProfessor();
-        }
-        m_dLastActivity = GameTime(m_pHost);
+void CZORGame::SpeakSwitchClip(const char* folder, int32_t last) {
+    if (GameMode == 0) {
+        return;
     }
+    const int32_t r = MirnRand() % kClipChances;
+    if (r <= last && OpenOggFromDirByID(folder, r) == 0) {
+        CallProfessor();
+    }
+    m_dLastActivity = GameTime(m_pHost);
+}
+
+void CZORGame::StopRun() {
+    SpeakSwitchClip(kStopClips, kLastStopClip);
     if (ObjectTreeNode* lever = StartStopLever()) {
         lever->rot.z = 0.0f;
     }
@@ -107,13 +112,7 @@ void CZORGame::StopRun() {
 }
 
 void CZORGame::StartRun() {
-    if (GameMode != 0) {
-        const int32_t r = MirnRand() % kClipChances;
-        if (r <= kLastStartClip && OpenOggFromDirByID(kStartClips, r) == 0) {
-            CallProfessor();
-        }
-        m_dLastActivity = GameTime(m_pHost);
-    }
+    SpeakSwitchClip(kStartClips, kLastStartClip);
     if (m_pPendingConnection != nullptr) {
         CancelConnection();
     }

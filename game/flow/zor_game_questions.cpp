@@ -1,12 +1,11 @@
 // The start-screen notes, leaving an experiment, deleting one, and the answers to the questions
 // asked before (m_nQuestion).
 
-#include <cstring>
-
 #include "engine/core/lab_archive.h"
 #include "game/flow/game.h"
 #include "game/scene/object_tree_node.h"
 #include "game/simulation/game_host.h"
+#include "game/simulation/level_nodes.h"
 #include "game/simulation/zor_game.h"
 #include "game/simulation/zor_level.h"
 #include "game/ui/dlg_choose_level.h"
@@ -14,6 +13,8 @@
 #include "game/ui/dlg_lab_choose.h"
 #include "game/ui/dlg_option_menu.h"
 #include "game/ui/dlg_start_level.h"
+
+using level_nodes::Named;
 
 namespace {
 
@@ -30,10 +31,6 @@ constexpr int32_t kQuestionDelete = 7;
 constexpr int32_t kQuestionLeaveLab = 9;
 constexpr int32_t kQuestionClear = 11;
 
-bool Is(const char* name, const char* wanted) {
-    return std::strcmp(name, wanted) == 0;
-}
-
 }  // namespace
 
 void CZORGame::OnStartScreenNote(ObjectTreeNode* note) {
@@ -41,29 +38,28 @@ void CZORGame::OnStartScreenNote(ObjectTreeNode* note) {
     if (note == nullptr || app == nullptr) {
         return;
     }
-    const char* name = note->GetName();
-    if (Is(name, "mo_startscreen_note_new_game")) {
+    if (Named(note, "mo_startscreen_note_new_game")) {
         if (m_pLab != nullptr && m_pLab->GetRecordCount() > 0) {
             m_bNewGame = 1;
             StartCampaign(0);
         }
-    } else if (Is(name, "mo_startscreen_note_start_level")) {
+    } else if (Named(note, "mo_startscreen_note_start_level")) {
         if (FillStartLevelList() > 0) {
             m_bNewGame = 0;
             app->GetDlgStartLevel()->OpenDialog();
         }
-    } else if (Is(name, "mo_startscreen_note_choose_lab")) {
+    } else if (Named(note, "mo_startscreen_note_choose_lab")) {
         ListLabs();
         app->GetDlgLabChoose()->OpenDialog();
         nMode = kModeLabChoice;
-    } else if (Is(name, "mo_startscreen_note_editor")) {
+    } else if (Named(note, "mo_startscreen_note_editor")) {
         if (OpenEditorLab() == 1) {
             EnterEditorLab();
             OpenChooseLevel();
         }
-    } else if (Is(name, "mo_startscreen_note_options")) {
+    } else if (Named(note, "mo_startscreen_note_options")) {
         app->GetDlgOptionMenu()->OpenDialog();
-    } else if (Is(name, "mo_startscreen_note_quit")) {
+    } else if (Named(note, "mo_startscreen_note_quit")) {
         app->GetDlgCreditsMenu()->OpenDialog();
     }
 }
@@ -153,16 +149,6 @@ void CZORGame::OnQuestionResult(uint8_t yes) {
             }
             break;
         case kLeaveToNew:
-            if (yes != 0) {
-                SaveLevelToLab();
-            } else {
-                HideChooseLevel();
-            }
-            if (m_pPendingConnection != nullptr) {
-                CancelConnection();
-            }
-            m_pLevel->NewExperiment();
-            break;
         case kLeaveToStartScreen:
         case kLeaveToStartScreenToo:
             if (yes != 0) {
@@ -170,7 +156,7 @@ void CZORGame::OnQuestionResult(uint8_t yes) {
             } else {
                 HideChooseLevel();
             }
-            ShowStartScreen();
+            DoLeaveAction(m_nQuestion);
             break;
         case kLeaveToList:
             if (yes != 0) {
@@ -180,7 +166,7 @@ void CZORGame::OnQuestionResult(uint8_t yes) {
                 DeleteExperiment(m_pLab->GetCurrentRecord());
                 FillExperimentList();
             }
-            OpenChooseLevel();
+            DoLeaveAction(kLeaveToList);
             break;
         case kQuestionDelete:
             if (yes != 0) {

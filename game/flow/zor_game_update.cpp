@@ -65,7 +65,6 @@ void CZORGame::Update(double dt) {
     CloseContextMenu();
     OpenContextMenu();
     ForgetLockedContext();
-    // Step 13: the laboratory's buttons.
     if (m_pHost->HasFocus()) {
         OnButton();
     }

@@ -1095,6 +1095,9 @@ private:
     void ForgetContext();
     void StopRun();
     void StartRun();
+    // With a chance of (last + 1) in 30, clip r of the folder opened and the professor called in;
+    // m_dLastActivity the game time (campaign only).
+    void SpeakSwitchClip(const char* folder, int32_t last);
     // The solved campaign experiment back to its prepared record, locked elements fixed.
     void AfterStop();
     void IntoPlayMode();
@@ -1103,9 +1106,9 @@ private:
     ObjectTreeNode* ButtonOf(ObjectTreeNode* node) const;
     // One press of the button node, by the face in force and then the names of both faces.
     void PressButton(ObjectTreeNode* button);
-    bool PressEditorButton(const char* name, ObjectTreeNode* button);
-    bool PressGameButton(const char* name);
-    void PressContextButton(const char* name);
+    bool PressEditorButton(ObjectTreeNode* button);
+    bool PressGameButton(const ObjectTreeNode* button);
+    void PressContextButton(const ObjectTreeNode* button);
     void DeleteContext();
     void LockContext();
     void PickTargetForContext();

@@ -3,8 +3,9 @@
 // The game-flow test kit, part five: the picking laboratory (tests/game/flow/picking_lab.h)
 // with the laboratory screen's buttons on the table's upper edge, each a small box of kind 5
 // that a click hits through real picking: the button board's editor face (row y 3.2) and game
-// face (row y 2.85), the start/stop lever and the editor/game switch, the parts bar's scroll
-// buttons, two catalogue tabs (y 2.5) and the context menu with its buttons on its circle.
+// face (row y 2.85; a switch between the faces turns the board for 22 frames, WaitForBoard), the
+// start/stop lever and the editor/game switch, the parts bar's scroll buttons, two catalogue tabs
+// (y 2.5) and the context menu with its buttons on its circle.
 //
 //     class MyButtons : public ButtonLabTest {};
 //     TEST_F(MyButtons, Something) {
@@ -71,17 +72,19 @@ inline Lines Button(const std::string& name, const std::string& place, const Lin
               body,
               Node("3DO " + name + "_o0", {"MODEL lab_box", "VALUE 2", "SCAL 0.2 0.2 0.2"})}));
 }
-inline std::string At(float x, float y) {
-    return "POSREL " + std::to_string(x) + " " + std::to_string(y) + " -0.2";
+inline std::string At(float x, float y, float z = -0.2f) {
+    return "POSREL " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z);
 }
-// The face's group: the buttons along the row (x from kFirstX in steps of kStepX) with the
-// group at the row's height, so that the board's turn leaves them in place.
-inline Lines Face(const std::string& group, const ButtonRow& row) {
+// The board stands at the game face's row. Its turn (pi into play mode) puts each button at
+// the board plus its POSREL turned about x, so the game face's buttons lie on the board's line
+// and the editor face's above it: either way the rows stay where they are.
+inline constexpr float kBoardY = 2.85f;
+inline Lines Face(const std::string& group, const ButtonRow& row, float z) {
     using flow_tree_detail::Node;
-    Lines body = {"POSREL 0 " + std::to_string(row.y) + " 0"};
+    Lines body = {"POSREL 0 0 0"};
     for (size_t i = 0; i < row.names.size(); ++i) {
         const Lines button =
-            Button(row.names[i], At(kFirstX + kStepX * static_cast<float>(i), 0.0f));
+            Button(row.names[i], At(kFirstX + kStepX * static_cast<float>(i), row.y - kBoardY, z));
         body.insert(body.end(), button.begin(), button.end());
     }
     return Node(group, body);
@@ -91,9 +94,10 @@ inline Lines Face(const std::string& group, const ButtonRow& row) {
 inline std::string ButtonElementsScript() {
     using flow_tree_detail::Node;
     Lines lines = LabElementLines(true);
-    for (const char* block : {"tmo_pult_buttonboard", "mo_switch_editor_game",
-                              "mo_button_scroll_up", "mo_button_scroll_down", "mo_gui_menu_context",
-                              "mo_switch_start_stop", "element_bars_tabs"}) {
+    for (const char* block :
+         {"tmo_pult_buttonboard", "mo_switch_editor_game", "mo_button_scroll_up",
+          "mo_button_scroll_down", "mo_gui_menu_context", "mo_switch_start_stop",
+          "element_bars_tabs", "tmo_element_bars_signal"}) {
         lines = WithoutBlock(lines, block);
     }
     Lines context = {"POSREL 0 -1.2 -0.05", "VALF 0.6"};
@@ -101,26 +105,26 @@ inline std::string ButtonElementsScript() {
         const Lines button = Button(name, "POSREL 0 0 0");
         context.insert(context.end(), button.begin(), button.end());
     }
-    const Lines buttons =
-        Join({Node("tmo_pult_buttonboard", Join({{"POSREL 0 0 0"},
-                                                 Face("mo_buttons_mode_editor", EditorFace()),
-                                                 Face("mo_buttons_mode_game", GameFace())})),
-              Button("mo_switch_start_stop", At(1.2f, 2.85f),
-                     Node("mo_lever_start_stop", {"POSREL 0 0 0"})),
-              Button("mo_switch_editor_game", At(1.65f, 2.85f),
-                     Node("mo_lever_editor_game", {"POSREL 0 0 0"})),
-              Button("mo_button_scroll_up", At(2.55f, 3.2f)),
-              Button("mo_button_scroll_down", At(3.0f, 3.2f)), Node("mo_gui_menu_context", context),
-              // The run's second table body is object 1 of the signal, out of the way.
-              Node("tmo_element_bars_signal",
-                   Join({{"POS -4.4 -3.3 0"},
-                         Node("3DO tmo_element_bars_signal_o0",
-                              {"MODEL lab_box", "VALUE 0", "SCAL 0.05 0.05 0.05"}),
-                         Node("3DO tmo_element_bars_signal_o1",
-                              {"MODEL lab_box", "VALUE 0", "SCAL 0.05 0.05 0.05"})})),
-              Node("element_bars_tabs", Join({{"POSREL 0 0 0"},
-                                              Button("mo_tab_blocks", At(-1.5f, 2.5f)),
-                                              Button("mo_tab_gears", At(-1.05f, 2.5f))}))});
+    const Lines buttons = Join(
+        {Node("tmo_pult_buttonboard", Join({{"POSREL 0 " + std::to_string(kBoardY) + " 0"},
+                                            Face("mo_buttons_mode_editor", EditorFace(), -0.2f),
+                                            Face("mo_buttons_mode_game", GameFace(), 0.2f)})),
+         Button("mo_switch_start_stop", At(1.2f, 2.85f),
+                Node("mo_lever_start_stop", {"POSREL 0 0 0"})),
+         Button("mo_switch_editor_game", At(1.65f, 2.85f),
+                Node("mo_lever_editor_game", {"POSREL 0 0 0"})),
+         Button("mo_button_scroll_up", At(2.55f, 3.2f)),
+         Button("mo_button_scroll_down", At(3.0f, 3.2f)), Node("mo_gui_menu_context", context),
+         // The run's second table body is object 1 of the signal, out of the way.
+         Node("tmo_element_bars_signal",
+              Join({{"POS -4.4 -3.3 0"},
+                    Node("3DO tmo_element_bars_signal_o0",
+                         {"MODEL lab_box", "VALUE 0", "SCAL 0.05 0.05 0.05"}),
+                    Node("3DO tmo_element_bars_signal_o1",
+                         {"MODEL lab_box", "VALUE 0", "SCAL 0.05 0.05 0.05"})})),
+         Node("element_bars_tabs", Join({{"POSREL 0 0 0"},
+                                         Button("mo_tab_blocks", At(-1.5f, 2.5f)),
+                                         Button("mo_tab_gears", At(-1.05f, 2.5f))}))});
     // The restore of a record builds its elements from their templates: the box and the crate
     // get theirs, and their catalogue entries take the object from them.
     for (const char* name : {"tmo_box", "tmo_crate"}) {
@@ -180,22 +184,11 @@ protected:
     HRESULT StartButtons(bool playMode = false) {
         UseLab();
         tree.files["scripts/elements/elements.msc"] = button_lab::ButtonElementsScript();
-        const HRESULT hr = Start();
+        const HRESULT hr = StartWrittenLab(playMode);
         if (FAILED(hr)) {
             return hr;
         }
         started_ = true;
-        EnterLaboratory(playMode);
-        const ObjectTreeNode* root = game().GetSceneWorld()->GetLiveTree()->GetRoot();
-        for (PtrListPos pos = root->GetChildren()->GetHeadPosition(); pos != nullptr;) {
-            ObjectTreeNode* node = root->GetChildren()->GetNextAs<ObjectTreeNode>(pos);
-            const std::string name = node->GetName();
-            if (name != "mo_game" && name != "cursor" && name != "element_bars") {
-                node->SetVisible(0);
-            }
-        }
-        Live("mo_game")->SetVisible(1);
-        Live("mo_number_small")->SetVisible(0);
         Live("mo_gui_menu_context")->SetVisible(0);
         Zor().m_pSwitchEditorGame->SetVisible(1);
         Settle();
@@ -203,6 +196,8 @@ protected:
         return S_OK;
     }
 
+    // The button board's turn after a change of face (pi at 7.5 rad/s) run to its end.
+    void WaitForBoard() { Steps(25); }
     // The button of that name (the first one found; the game face's options button by face).
     ObjectTreeNode* ButtonNode(const char* name, bool gameFace = false) {
         ObjectTreeNode* face = Live(gameFace ? "mo_buttons_mode_game" : "mo_buttons_mode_editor");

@@ -104,6 +104,7 @@ TEST_F(LabButtons, TheGameFace) {
     Level().m_strTask = CMirnString("Ring the bell");
     ClickButton("mo_switch_editor_game");
     ASSERT_EQ(Zor().m_bPlayMode, 1);
+    WaitForBoard();
     const std::string handedOver = LevelBytes();
 
     // Reset: the player's part gone, the time left kept, the notice posted.
@@ -172,12 +173,15 @@ TEST_F(LabButtons, TheContextButtons) {
     EXPECT_EQ(box->connectedTo, -1);
     EXPECT_EQ(box->unlocked, 0);
     Zor().m_pTargetPicking = nullptr;
+    // Waiting for the target's click hid the menu: it opens again.
+    EXPECT_EQ(Live("mo_gui_menu_context")->visible, 0);
+    OpenContext(box, nullptr);
 
     // Delete: the element goes, the menu hides.
     ClickButton("mo_button_context_delete");
     EXPECT_EQ(CountIn(Level().m_pElements, "tmo_box"), 0);
     EXPECT_EQ(CountIn(Zor().m_pSelection, "tmo_box"), 0);
-    EXPECT_FALSE((Live("mo_gui_menu_context")->visible != 0));
+    EXPECT_EQ(Live("mo_gui_menu_context")->visible, 0);
 }
 
 TEST_F(LabButtons, ThePartsBarScrolls) {
@@ -191,12 +195,13 @@ TEST_F(LabButtons, ThePartsBarScrolls) {
     ASSERT_EQ(bar->GetChildCount(), 6u);
     ASSERT_FLOAT_EQ(barY(), 2.2f);
 
-    // Page Down held: 5.0 units per second (0.1 per frame of 0.02 s) up to (6 - 1) x 0.9 - 1.4.
+    // Page Down held: 5.0 units per second of the scene's clock up to (6 - 1) x 0.9 - 1.4.
     Key(PK_PAGEDOWN, true);
     Steps(2);
     const float y0 = barY();
+    const double t0 = game().GetMainTime();
     Steps(3);
-    EXPECT_NEAR(barY() - y0, 0.3f, 1e-4);
+    EXPECT_NEAR((barY() - y0) / (game().GetMainTime() - t0), 5.0, 1e-3);
     Steps(10);
     EXPECT_NEAR(barY(), 3.1f, 1e-4);
     Steps(3);

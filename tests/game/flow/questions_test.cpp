@@ -36,7 +36,7 @@ protected:
         FocusDesktop();
         original = DiskRecord("E1");
         Place("tmo_box", 0.0f, 1.0f);
-        Step();
+        WaitForBoard();
     }
     ExperimentRecord* Record(const char* name) {
         return Zor().m_pLab->FindRecordByName(name, nullptr);
