@@ -6,6 +6,7 @@
 #include "engine/render/gfx_handler.h"
 #include "engine/render/mirn3d.h"
 #include "game/flow/game.h"
+#include "game/flow/world_text.h"
 #include "game/simulation/zor_game.h"
 #include "platform/gfx/d3d8.h"
 
@@ -15,7 +16,6 @@ constexpr uint32_t kSheetColour = 0xFFC0C0C0;
 constexpr float kSheetZ = 0.01f;
 constexpr float kSmallScale = 0.005f;
 constexpr float kKeyScale = 0.01f;
-constexpr float kSpacing = 0.0f;
 constexpr float kFirstLineY = 1.5f;
 constexpr float kLineStep = 0.2f;
 constexpr float kFooterY = -1.5f;
@@ -49,31 +49,13 @@ struct SheetLines {
     }
 };
 
-// One line of the sheet through the renderer's camera-facing text.
-class SheetPrinter {
-public:
-    SheetPrinter(const Mirn3D* device, const FontMetrics* font, const Texture* glyphs)
-        : m_pDevice(device), m_pFont(font), m_pGlyphs(glyphs) {}
-
-    float Width(const char* line, float scale) const {
-        return Mirn3D::GetTextWidth(line, static_cast<uint32_t>(std::strlen(line)), m_pFont, scale,
-                                    kSpacing);
-    }
-    void Print(const char* line, float x, float y, float scale) const {
-        const D3DXVECTOR3 at(x, y, kSheetZ);
-        m_pDevice->DrawText3D(
-            &at, m_pDevice->GetCamera(), line, static_cast<uint32_t>(std::strlen(line)), m_pFont,
-            m_pGlyphs->GetWidth(), m_pGlyphs->GetHeight(), kSheetColour, scale, scale, kSpacing);
-    }
-    void Centred(const char* line, float y, float scale) const {
-        Print(line, -Width(line, scale) / 2.0f, y, scale);
-    }
-
-private:
-    const Mirn3D* m_pDevice;
-    const FontMetrics* m_pFont;
-    const Texture* m_pGlyphs;
-};
+// The sheet's lines in its colour and plane; a centred line is centred on x 0.
+void PrintLine(const WorldText& text, const char* line, float x, float y, float scale) {
+    text.Print(line, x, y, kSheetZ, scale, kSheetColour);
+}
+void PrintCentred(const WorldText& text, const char* line, float y, float scale) {
+    PrintLine(text, line, -text.Width(line, scale) / 2.0f, y, scale);
+}
 
 }  // namespace
 
@@ -95,7 +77,7 @@ void CZORGame::DrawCertificate(const char* key) {
     d3d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCCOLOR);
     d3d->SetTexture(0, glyphs->GetTexture());
 
-    const SheetPrinter printer(m_pDevice, font, glyphs);
+    const WorldText printer(m_pDevice, font, glyphs);
     const SheetLines header(Text("certificate_common_1"));
     float widest = 0.0f;
     for (int32_t i = 0; i < header.count; ++i) {
@@ -103,11 +85,11 @@ void CZORGame::DrawCertificate(const char* key) {
         widest = w > widest ? w : widest;
     }
     for (int32_t i = 0; i < header.count; ++i) {
-        printer.Print(header.text[i], -widest / 2.0f,
-                      kFirstLineY - kLineStep * static_cast<float>(i), kSmallScale);
+        PrintLine(printer, header.text[i], -widest / 2.0f,
+                  kFirstLineY - kLineStep * static_cast<float>(i), kSmallScale);
     }
-    printer.Centred(Text(key != nullptr ? key : ""), 0.0f, kKeyScale);
-    printer.Centred(Text("certificate_common_2"), kFooterY, kSmallScale);
+    PrintCentred(printer, Text(key != nullptr ? key : ""), 0.0f, kKeyScale);
+    PrintCentred(printer, Text("certificate_common_2"), kFooterY, kSmallScale);
 
     d3d->SetTexture(0, nullptr);
     d3d->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);

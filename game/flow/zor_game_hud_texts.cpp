@@ -9,14 +9,13 @@
 #include "engine/render/gfx_handler.h"
 #include "engine/render/mirn3d.h"
 #include "game/flow/game.h"
+#include "game/flow/world_text.h"
 #include "game/simulation/game_host.h"
 #include "game/simulation/zor_game.h"
 #include "game/simulation/zor_level.h"
 #include "game/ui/hint_tooltip.h"
 
 namespace {
-
-constexpr float kSpacing = 0.0f;
 
 // The start screen: the laboratory's name ending at x 1.6, the version ending at x 2.0.
 constexpr float kLabNameRight = 1.6f;
@@ -39,30 +38,6 @@ constexpr size_t kTitleSize = 160;
 constexpr float kTooltipTextScale = 0.4f;
 constexpr float kTooltipLineFactor = 0.4f;
 constexpr size_t kTooltipExtraSize = 32;
-
-// One line of camera-facing text in the menu font.
-class WorldText {
-public:
-    WorldText(const Mirn3D* device, const FontMetrics* font, const Texture* glyphs)
-        : m_pDevice(device), m_pFont(font), m_pGlyphs(glyphs) {}
-
-    float Width(const char* text, float scale) const {
-        return Mirn3D::GetTextWidth(text, static_cast<uint32_t>(std::strlen(text)), m_pFont, scale,
-                                    kSpacing);
-    }
-    // The text's lower-left corner at (x, y, z).
-    void Print(const char* text, float x, float y, float z, float scale, uint32_t colour) const {
-        const D3DXVECTOR3 at(x, y, z);
-        m_pDevice->DrawText3D(
-            &at, m_pDevice->GetCamera(), text, static_cast<uint32_t>(std::strlen(text)), m_pFont,
-            m_pGlyphs->GetWidth(), m_pGlyphs->GetHeight(), colour, scale, scale, kSpacing);
-    }
-
-private:
-    const Mirn3D* m_pDevice;
-    const FontMetrics* m_pFont;
-    const Texture* m_pGlyphs;
-};
 
 void SetBlend(IDirect3DDevice8* d3d, uint32_t source, uint32_t destination) {
     d3d->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);

@@ -299,9 +299,10 @@ TEST_F(Hud, TitleLineStartScreenTextsAndTheLampCable) {
     EndHud();
 }
 
-// The editor's goal lines (only inside the visible table, not in play mode), the symbol of an
-// unlocked connection, and the handles of a hovered zone or unfixed wall with their turn and
-// their two looks blinking every 0.2 s.
+// The editor's goal lines (only inside the visible table, not in play mode; from placed and
+// held elements, and to the cursor while a target is picked), the symbol of an unlocked
+// connection, the context element's look, and the handles of a hovered zone or unfixed wall with
+// their turn and their two looks blinking every 0.2 s.
 TEST_F(Hud, GoalLinesSymbolsAndHandlesOfTheEditor) {
     ASSERT_EQ(StartHud(), S_OK);
     ObjectTreeNode* box = Place("tmo_box", -1.0f, 0.0f);
@@ -337,6 +338,25 @@ TEST_F(Hud, GoalLinesSymbolsAndHandlesOfTheEditor) {
     }
     box->linkedMO = nullptr;
     Zor().m_bPlayMode = 0;
+    // A held element: to the cursor while a goal target is picked, and to its own linked node.
+    target->pos = D3DXVECTOR3(2.0f, 1.0f, 0.0f);
+    ObjectTree& live = *game().GetSceneWorld()->GetLiveTree();
+    ASSERT_TRUE(live.Reparent(Selection(), target));
+    target->pos = D3DXVECTOR3(2.0f, 1.0f, 0.0f);
+    Zor().m_pCursor->pos = D3DXVECTOR3(0.5f, -0.5f, 0.0f);
+    Zor().m_pTargetPicking = target;
+    HudDraws held = With(DrawHud(), line);
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_NEAR(held[0].StripPoints()[1].x, 0.5f, 1e-5f);
+    EXPECT_NEAR(held[0].StripPoints()[1].y, -0.5f, 1e-5f);
+    Zor().m_pTargetPicking = nullptr;
+    target->linkedMO = box;
+    held = With(DrawHud(), line);
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_NEAR(held[0].StripPoints()[0].x, 2.0f, 1e-5f);
+    EXPECT_NEAR(held[0].StripPoints()[1].x, -1.0f, 1e-5f);
+    target->linkedMO = nullptr;
+    ASSERT_TRUE(live.Reparent(Level().m_pElements, target));
 
     // An unlocked connection's symbol halfway between its ends, in the plane of the first.
     ObjectTreeNode* pipe = Place("tmo_pipe_left", 0.0f, -2.0f);
@@ -354,6 +374,20 @@ TEST_F(Hud, GoalLinesSymbolsAndHandlesOfTheEditor) {
     EXPECT_NEAR(symbols[0].Place().x, 0.5f, 1e-5f);
     EXPECT_NEAR(symbols[0].Place().y, 1.0f, 1e-5f);
     EXPECT_NEAR(symbols[0].Place().z, 0.3f, 1e-5f);
+
+    // The context element once more in the "selected_element" look, unless the held parts'
+    // look is the invalid one; a pending connection forgets the context element instead.
+    const std::string selected = Look("selected_element");
+    Zor().m_pContextElement = box;
+    Zor().m_pSelectionShader = Zor().m_pSelectionValidShader;
+    EXPECT_EQ(With(DrawHud(), selected).size(), 1u);
+    Zor().m_pSelectionShader = Zor().m_pSelectionInvalidShader;
+    EXPECT_TRUE(With(DrawHud(), selected).empty());
+    Zor().m_pSelectionShader = Zor().m_pSelectionValidShader;
+    Zor().m_pPendingConnection = link;
+    EXPECT_TRUE(With(DrawHud(), selected).empty());
+    EXPECT_EQ(Zor().m_pContextElement, nullptr);
+    Zor().m_pPendingConnection = nullptr;
     Zor().m_pConnections->Remove(link);
 
     // Handles: the symbol at the cursor, turned by the handle.

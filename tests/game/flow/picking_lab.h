@@ -177,6 +177,9 @@ inline std::string LabElementsScript(bool withFuzeTemplate) {
 
 class PickingTest : public MouseFlowTest {
 protected:
+    // More frames than the plank's quarter turn takes.
+    static constexpr int kPlankFrames = 100;
+
     // The headless platform: its cursor is where the synthetic mouse put it.
     void SetUp() override {
         MouseFlowTest::SetUp();
@@ -220,6 +223,12 @@ protected:
         Live("mo_number_small")->SetVisible(0);
         Settle();
         Step();
+        // The parts bar shows its entries only while its plank rests (a switch of mode turns it).
+        ObjectTreeNode* plank = Zor().m_pLevelBarPlank;
+        for (int i = 0; i < kPlankFrames && plank != nullptr && plank->angularVelocity.y != 0.0f;
+             ++i) {
+            Step();
+        }
         return S_OK;
     }
     // Every transform of the live tree recomputed without time passing.
