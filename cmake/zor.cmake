@@ -42,7 +42,7 @@ function(zor_tests folder)
     target_link_libraries(${target} PRIVATE tools_audio)
   endif()
   # The campaign tests read the campaign's sources with the builder's own reader.
-  if(TARGET tools_campaign AND folder STREQUAL "game/flow")
+  if(TARGET tools_campaign AND (folder STREQUAL "game/flow" OR folder STREQUAL "tools"))
     target_link_libraries(${target} PRIVATE tools_campaign)
   endif()
   gtest_discover_tests(${target}

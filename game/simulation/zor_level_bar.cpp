@@ -222,6 +222,9 @@ void CZORLevel::RenewBarEntries() {
         clone->count = entry->count;
         clone->valF = entry->valF;
         clone->stateWord = category->valN;
+        // The catalogue's entry it is cloned from may be hidden with its lowered bar; the parts
+        // bar shows its entries.
+        clone->SetVisible(1);
         if (firstClone == nullptr) {
             firstClone = clone;
         }

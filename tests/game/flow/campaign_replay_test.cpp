@@ -4,8 +4,10 @@
 // and the parts left), and with the same parts dropped at random on the free table (at most two
 // of ten solve it). One game serves the whole table; each row prints its times.
 //
-// ZOR_CAMPAIGN_ONLY=03,05 runs only those experiments (by number). The sanitizer build drops
-// the random placements but one per experiment, the slowest part of the table.
+// The table runs in three tests (experiments 1-8, 9-16, 17 on), so that they run side by side.
+// ZOR_CAMPAIGN_ONLY=03,05 runs only those experiments (by number); ZOR_CAMPAIGN_TRACE=1 prints
+// the machine every quarter second of the runs. The sanitizer build drops the random placements
+// but one per experiment, the slowest part of the table.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -103,86 +105,103 @@ protected:
             EXPECT_GE(entry->count, count) << name;
         }
     }
-};
 
-TEST_F(CampaignReplay, EveryExperimentSolvesByItsSolutionOnly) {
-    const std::vector<CampaignRow> rows = Rows();
-    ASSERT_FALSE(rows.empty()) << "no experiment in " << SourceFolder();
-    StartGame();
-    ASSERT_NE(Zor().m_pLab, nullptr);
-    ASSERT_EQ(Zor().m_pLab->GetRecordCount(), rows.size())
-        << "the built laboratory and content/campaign differ: rebuild the data tree";
-    const std::set<std::string> only = OnlyNumbers();
-    double total = 0.0;
-    for (const CampaignRow& row : rows) {
-        if (!only.empty() && only.count(row.stem.substr(0, 2)) == 0) {
-            continue;
+    // The rows numbered first to last (as far as they exist), in one game.
+    void RunRows(int first, int last) {
+        const std::vector<CampaignRow> rows = Rows();
+        ASSERT_FALSE(rows.empty()) << "no experiment in " << SourceFolder();
+        if (static_cast<int>(rows.size()) < first) {
+            GTEST_SKIP() << "no experiment numbered " << first << " or later yet";
         }
-        SCOPED_TRACE("experiment " + row.stem);
-        const auto begin = std::chrono::steady_clock::now();
-        EXPECT_STREQ(Zor().m_pLab->GetRecord(row.index)->GetName(), row.source.name.c_str());
-
-        // As restored: the machine, the task, the allowance, the parts.
-        ASSERT_TRUE(PlayExperiment(row.index));
-        EXPECT_GT(Elements()->GetChildCount(), 0u);
-        EXPECT_TRUE(Level().m_strTask == row.source.task.c_str());
-        EXPECT_EQ(Level().m_nTimeAllowance, row.source.time);
-        ExpectBarHolds(row.solution);
-
-        // The machine as given does not solve itself.
-        const CampaignRun bare = RunExperiment(row.source.time, Tracing());
-        EXPECT_TRUE(bare.started);
-        EXPECT_FALSE(bare.solved) << "solved without the player's parts";
-        StopRun();
-
-        // The stored solution solves it in time and is scored by what is left.
-        ASSERT_TRUE(PlayExperiment(row.index));
-        std::vector<ObjectTreeNode*> parts;
-        std::string why;
-        const bool placed = PlaceSolution(row.solution, &parts, &why);
-        EXPECT_TRUE(placed) << row.stem << ".sol " << why;
-        const int32_t bonus = BarBonus();
-        const CampaignRun solved =
-            placed ? RunExperiment(row.source.time, Tracing()) : CampaignRun();
-        EXPECT_TRUE(solved.solved)
-            << "the solution does not solve it in " << row.source.time << " s";
-        if (solved.solved) {
-            const double left = row.source.time - solved.simulated;
-            EXPECT_NEAR(Level().m_nTimeValue, std::floor(left), 1.0);
-            EXPECT_EQ(Level().m_nPartBonus, bonus);
-            EXPECT_EQ(Zor().m_nScoreTotal,
-                      static_cast<uint32_t>(Level().m_nTimeValue + Level().m_nPartBonus));
-        }
-        StopRun();
-
-        // Dropped anywhere, the same parts rarely solve it.
-        int randomSolved = 0;
-        double randomSimulated = 0.0;
-        double randomWall = 0.0;
-        for (int seed = 1; seed <= kRandomPlacements; ++seed) {
-            ASSERT_TRUE(PlayExperiment(row.index));
-            if (!PlaceAtRandom(row.solution, static_cast<uint32_t>(seed * 100 + row.index))) {
+        StartGame();
+        ASSERT_NE(Zor().m_pLab, nullptr);
+        ASSERT_EQ(Zor().m_pLab->GetRecordCount(), rows.size())
+            << "the built laboratory and content/campaign differ: rebuild the data tree";
+        const std::set<std::string> only = OnlyNumbers();
+        double total = 0.0;
+        for (const CampaignRow& row : rows) {
+            const int number = row.index + 1;
+            if (number < first || number > last ||
+                (!only.empty() && only.count(row.stem.substr(0, 2)) == 0)) {
                 continue;
             }
-            const CampaignRun run = RunExperiment(row.source.time);
-            randomSolved += run.solved ? 1 : 0;
-            randomSimulated += run.simulated;
-            randomWall += run.wall;
-            StopRun();
-        }
-        EXPECT_LE(randomSolved, kMostRandomSolved)
-            << randomSolved << " of " << kRandomPlacements << " random placements solve it";
+            SCOPED_TRACE("experiment " + row.stem);
+            const auto begin = std::chrono::steady_clock::now();
+            EXPECT_STREQ(Zor().m_pLab->GetRecord(row.index)->GetName(), row.source.name.c_str());
 
-        const double wall =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-        total += wall;
-        std::printf(
-            "campaign %s: solution %.2f s simulated (%.2f s wall), bare %.2f s (%.2f s), "
-            "random %d of %d solved, %.2f s (%.2f s); row %.2f s wall\n",
-            row.stem.c_str(), solved.simulated, solved.wall, bare.simulated, bare.wall,
-            randomSolved, kRandomPlacements, randomSimulated, randomWall, wall);
+            // As restored: the machine, the task, the allowance, the parts.
+            ASSERT_TRUE(PlayExperiment(row.index));
+            EXPECT_GT(Elements()->GetChildCount(), 0u);
+            EXPECT_TRUE(Level().m_strTask == row.source.task.c_str());
+            EXPECT_EQ(Level().m_nTimeAllowance, row.source.time);
+            ExpectBarHolds(row.solution);
+
+            // The machine as given does not solve itself.
+            const CampaignRun bare = RunExperiment(row.source.time, Tracing());
+            EXPECT_TRUE(bare.started);
+            EXPECT_FALSE(bare.solved) << "solved without the player's parts";
+            StopRun();
+
+            // The stored solution solves it in time and is scored by what is left.
+            ASSERT_TRUE(PlayExperiment(row.index));
+            std::vector<ObjectTreeNode*> parts;
+            std::string why;
+            const bool placed = PlaceSolution(row.solution, &parts, &why);
+            EXPECT_TRUE(placed) << row.stem << ".sol " << why;
+            const int32_t bonus = BarBonus();
+            const CampaignRun solved =
+                placed ? RunExperiment(row.source.time, Tracing()) : CampaignRun();
+            EXPECT_TRUE(solved.solved)
+                << "the solution does not solve it in " << row.source.time << " s";
+            if (solved.solved) {
+                const double left = row.source.time - solved.simulated;
+                EXPECT_NEAR(Level().m_nTimeValue, std::floor(left), 1.0);
+                EXPECT_EQ(Level().m_nPartBonus, bonus);
+                EXPECT_EQ(Zor().m_nScoreTotal,
+                          static_cast<uint32_t>(Level().m_nTimeValue + Level().m_nPartBonus));
+            }
+            StopRun();
+
+            // Dropped anywhere, the same parts rarely solve it.
+            int randomSolved = 0;
+            double randomSimulated = 0.0;
+            double randomWall = 0.0;
+            for (int seed = 1; seed <= kRandomPlacements; ++seed) {
+                ASSERT_TRUE(PlayExperiment(row.index));
+                if (!PlaceAtRandom(row.solution, static_cast<uint32_t>(seed * 100 + row.index))) {
+                    continue;
+                }
+                const CampaignRun run = RunExperiment(row.source.time);
+                randomSolved += run.solved ? 1 : 0;
+                randomSimulated += run.simulated;
+                randomWall += run.wall;
+                StopRun();
+            }
+            EXPECT_LE(randomSolved, kMostRandomSolved)
+                << randomSolved << " of " << kRandomPlacements << " random placements solve it";
+
+            const double wall =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+            total += wall;
+            std::printf(
+                "campaign %s: solution %.2f s simulated (%.2f s wall), bare %.2f s (%.2f s), "
+                "random %d of %d solved, %.2f s (%.2f s); row %.2f s wall\n",
+                row.stem.c_str(), solved.simulated, solved.wall, bare.simulated, bare.wall,
+                randomSolved, kRandomPlacements, randomSimulated, randomWall, wall);
+        }
+        std::printf("campaign %02d to %02d: %.2f s wall\n", first, last, total);
     }
-    std::printf("campaign: the table took %.2f s wall\n", total);
+};
+
+// A third of the campaign each, so that the three run side by side.
+TEST_F(CampaignReplay, Experiments01To08) {
+    RunRows(1, 8);
+}
+TEST_F(CampaignReplay, Experiments09To16) {
+    RunRows(9, 16);
+}
+TEST_F(CampaignReplay, Experiments17To24AndLater) {
+    RunRows(17, 999);
 }
 
 }  // namespace

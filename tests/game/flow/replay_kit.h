@@ -64,10 +64,11 @@ class CampaignReplayTest : public MouseFlowTest {
 protected:
     static constexpr double kStep = 0.01;  // the game's fixed step
     // A run ends early once for kRestSteps steps no node of the machine moved more than
-    // kRestMotion (or turned more than kRestTurn) in any ten steps: 0.05 units or 1 radian a
-    // second, so that a ball rolling out slowly on the floor counts as at rest.
-    static constexpr float kRestMotion = 5e-3f;
-    static constexpr float kRestTurn = 0.1f;
+    // kRestMotion (or turned more than kRestTurn) between samples kRestSample steps apart: a
+    // ball rolling out slowly or a balloon bobbing under a board counts as at rest.
+    static constexpr int32_t kRestSample = 50;
+    static constexpr float kRestMotion = 0.05f;
+    static constexpr float kRestTurn = 1.0f;
     static constexpr int32_t kRestSteps = 300;
     // Frames between carrying a part and putting it down: the look of a held part checks the
     // borders at most every 0.25 s of game time.
@@ -133,9 +134,14 @@ protected:
         return Elements() != nullptr;
     }
 
-    // The bar entry of that template, null when none.
+    // The bar entry of that template that the player sees, null when none.
     ObjectTreeNode* BarEntry(const std::string& name) {
-        return Bar() != nullptr ? Bar()->FindChild(name.c_str(), 0) : nullptr;
+        for (ObjectTreeNode* entry : level_nodes::ChildrenOf(Bar())) {
+            if (name == entry->GetName() && entry->visible != 0) {
+                return entry;
+            }
+        }
+        return nullptr;
     }
 
     // The part put down at (x, y) as the player does it; the new element, or null with why.
@@ -149,7 +155,9 @@ protected:
         const uint32_t before = Elements()->GetChildCount();
         Click(PixelOver(entry));
         if (!Holding()) {
-            *why = "taking " + name + " from the bar held nothing";
+            const ObjectTreeNode* over = Zor().m_pHoverElement;
+            *why = "taking " + name + " from the bar held nothing (the mouse was over " +
+                   (over != nullptr ? over->GetName() : "nothing") + ")";
             return nullptr;
         }
         for (int32_t i = 0; i < std::abs(turns); ++i) {
@@ -186,15 +194,12 @@ protected:
         return placed;
     }
 
-    // The end's tag: among the machine's elements (E) or the parts placed (P).
-    Tag* EndTag(const CampaignEnd& end, const std::vector<ObjectTreeNode*>& parts) {
-        const ObjectTreeNode* element = nullptr;
+    // The end's element: among the machine's elements (E) or the parts placed (P).
+    ObjectTreeNode* EndElement(const CampaignEnd& end, const std::vector<ObjectTreeNode*>& parts) {
         if (end.part) {
-            element = end.index < static_cast<int32_t>(parts.size()) ? parts[end.index] : nullptr;
-        } else {
-            element = Elements()->GetChild(end.index);
+            return end.index < static_cast<int32_t>(parts.size()) ? parts[end.index] : nullptr;
         }
-        return FindNamedTag(element, end.tag);
+        return Elements()->GetChild(end.index);
     }
 
     // A pixel over the node, where the mouse finds it: its middle, else a little way around it
@@ -202,9 +207,8 @@ protected:
     D3DXVECTOR3 PixelOver(const ObjectTreeNode* node) {
         Steps(kSettleFrames);
         Settle();
-        static const float kAround[][2] = {{0, 0},         {0.17f, 0},  {-0.17f, 0},
-                                           {0, 0.17f},     {0, -0.17f}, {0.1f, 0.1f},
-                                           {-0.1f, -0.1f}, {0.05f, 0}};
+        static const float kAround[][2] = {{0, 0},      {0.17f, 0},   {-0.17f, 0},    {0, 0.17f},
+                                           {0, -0.17f}, {0.1f, 0.1f}, {-0.1f, -0.1f}, {0.05f, 0}};
         for (const auto& d : kAround) {
             const D3DXVECTOR3 pixel = WorldPixel(node->pos + D3DXVECTOR3(d[0], d[1], 0.0f));
             Hover(pixel);
@@ -215,29 +219,37 @@ protected:
         return NodePixel(node);
     }
 
-    // Where the player points at a connection tag: a little way from it toward its node, so
-    // that the press lands on the element's body and within the tag's reach (its node's VALF).
-    D3DXVECTOR3 TagPixel(const Tag* tag) {
+    // Where the player points at a connection tag: on it, or a little way around it (within the
+    // tag's reach, its node's VALF), wherever the mouse finds the tag's element there.
+    D3DXVECTOR3 TagPixel(const Tag* tag, const ObjectTreeNode* element) {
         const ObjectTreeNode* node = level_nodes::NodeOf(tag);
-        D3DXVECTOR3 at = tag->worldPosition;
-        if (node != nullptr) {
-            D3DXVECTOR3 in = node->pos - at;
-            in.z = 0.0f;
-            const float length = D3DXVec3Length(&in);
-            if (length > 1e-4f) {
-                at += in * (std::min(0.6f * node->valF, length) / length);
+        const float reach = 0.6f * (node != nullptr ? node->valF : 0.0f);
+        const float around[][2] = {{0, 0},     {0, -reach},        {0, reach},       {-reach, 0},
+                                   {reach, 0}, {0, -0.5f * reach}, {0, 0.5f * reach}};
+        D3DXVECTOR3 first(0, 0, 0);
+        for (size_t i = 0; i < sizeof around / sizeof around[0]; ++i) {
+            const D3DXVECTOR3 at(tag->worldPosition.x + around[i][0],
+                                 tag->worldPosition.y + around[i][1], 0.0f);
+            const D3DXVECTOR3 pixel = WorldPixel(at);
+            if (i == 0) {
+                first = pixel;
+            }
+            Hover(pixel);
+            if (Zor().m_pHoverElement == element) {
+                return pixel;
             }
         }
-        at.z = 0.0f;
-        return WorldPixel(at);
+        return first;
     }
 
     // The connection drawn with the connect tool: the dummy of its kind taken from the bar,
     // then a press on each tag. False with why.
     bool DrawConnection(const CampaignConnection& c, const std::vector<ObjectTreeNode*>& parts,
                         std::string* why) {
-        Tag* from = EndTag(c.from, parts);
-        Tag* to = EndTag(c.to, parts);
+        const ObjectTreeNode* fromElement = EndElement(c.from, parts);
+        const ObjectTreeNode* toElement = EndElement(c.to, parts);
+        Tag* from = FindNamedTag(fromElement, c.from.tag);
+        Tag* to = FindNamedTag(toElement, c.to.tag);
         const std::string line = "connection of line " + std::to_string(c.line);
         if (from == nullptr || to == nullptr || from->category == nullptr) {
             *why = line + ": an end names no tag";
@@ -253,12 +265,12 @@ protected:
             return false;
         }
         Click(PixelOver(entry));
-        Click(TagPixel(from));
+        Click(TagPixel(from, fromElement));
         Steps(2);
-        Click(TagPixel(to));
+        Click(TagPixel(to, toElement));
         Steps(2);
         if (Holding()) {
-            Click(TagPixel(to), kMouseRight);
+            Click(TagPixel(to, toElement), kMouseRight);
         }
         if (from->partner != to) {
             *why = line + (entry->visible == 0 ? ": the parts bar's connector is hidden in play"
@@ -311,9 +323,9 @@ protected:
             if (trace && run.steps % kTraceSteps == 0) {
                 Trace(run.steps);
             }
-            if (run.steps % 10 == 0) {
+            if (run.steps % kRestSample == 0) {
                 const std::vector<D3DXVECTOR3> now = MachinePlaces();
-                still = Moved(last, now) ? 0 : still + 10;
+                still = Moved(last, now) ? 0 : still + kRestSample;
                 last = now;
             }
         }

@@ -65,6 +65,18 @@ TEST(ArrangeBar, EqualEntriesMergeByOneWhateverTheirCount) {
     EXPECT_EQ(lab.Level().m_pBar->GetChild(0)->count, 3);
 }
 
+TEST(ArrangeBar, RenewedEntriesShowEvenWhenTheirCatalogueBarIsHidden) {
+    Lab lab;
+    ObjectTreeNode* ball = lab.AddTemplate(Part("tmo_ball_tennis", "balls", 1));
+    // A lowered catalogue bar hides its entries, which the parts bar is renewed from.
+    lab.Node("element_bars")->SetVisible(0);
+    lab.AddToBar(ball, 2)->SetVisible(0);
+    lab.Level().ArrangeBar();
+    ASSERT_EQ(BarNames(lab), std::vector<std::string>{"tmo_ball_tennis"});
+    EXPECT_EQ(lab.Level().m_pBar->GetChild(0)->visible, 1);
+    EXPECT_EQ(lab.Level().m_pBar->GetChild(0)->count, 2);
+}
+
 TEST(ArrangeBar, EntriesDifferingInValFOrChildrenStaySeparate) {
     Lab lab;
     ObjectTreeNode* candle = lab.AddTemplate(Part("tmo_candle", "heat", 1));
