@@ -120,7 +120,11 @@ Tag* CZORGame::FindConnectorTagAtCursor(ObjectTreeNode* element, uint8_t type, f
             return false;
         }
         const ObjectTreeNode* owner = level_nodes::NodeOf(&tag);
-        const float d = Distance(cursor, tag.worldPosition);
+        // Measured in the table's plane: the cursor lies on it, while the wheels of motors,
+        // generators, windmills and pulleys stand in front of their bodies, farther from it than
+        // their radius.
+        const D3DXVECTOR3 onPlane(tag.worldPosition.x, tag.worldPosition.y, cursor.z);
+        const float d = Distance(cursor, onPlane);
         const bool near = (min > 0.0f && d < min) || (owner != nullptr && d <= owner->valF);
         if (d > max && near) {
             found = &tag;

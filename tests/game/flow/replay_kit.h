@@ -4,9 +4,10 @@
 // campaign laboratory the data target built), the campaign's sources from content/campaign, and
 // the player's moves of a solution through the real mouse: a part taken from the parts bar,
 // turned and mirrored while held, carried and put down (refused where the game refuses it, so a
-// solution that overlaps stays refused), then picked up and put down once where it lies when its
-// template snaps; a connection drawn with the connect tool from the bar's dummy. Runs go by the
-// game's fixed step until the experiment is solved, everything rests or the time is up.
+// solution that overlaps stays refused; a part whose template snaps snaps while it is carried from
+// the bar, as the player's does); a connection drawn with the connect tool from the bar's dummy.
+// Runs go by the game's fixed step until the experiment is solved, everything rests (no fuse
+// burning) or the time is up.
 //
 //     class MyReplay : public CampaignReplayTest {};
 //     TEST_F(MyReplay, Something) {
@@ -35,6 +36,7 @@
 #include "game/scene/object_tree.h"
 #include "game/scene/object_tree_node.h"
 #include "game/scene/tag_category.h"
+#include "game/simulation/fuse.h"
 #include "game/simulation/level_nodes.h"
 #include "game/simulation/zor_game.h"
 #include "game/simulation/zor_level.h"
@@ -192,15 +194,7 @@ protected:
             *why = name + " was refused" + at;
             return nullptr;
         }
-        ObjectTreeNode* placed = Elements()->GetChild(static_cast<int32_t>(before));
-        if (placed->tagSnap != 0) {
-            const D3DXVECTOR3 grip = NodePixel(placed);
-            Press(grip);
-            Steps(3);
-            Release();
-            Steps(2);
-        }
-        return placed;
+        return Elements()->GetChild(static_cast<int32_t>(before));
     }
 
     // The end's element: among the machine's elements (E) or the parts placed (P).
@@ -334,7 +328,7 @@ protected:
             }
             if (run.steps % kRestSample == 0) {
                 const std::vector<D3DXVECTOR3> now = MachinePlaces();
-                still = Moved(last, now) ? 0 : still + kRestSample;
+                still = Moved(last, now) || Waiting() ? 0 : still + kRestSample;
                 last = now;
             }
         }
@@ -374,6 +368,22 @@ protected:
 private:
     bool Holding() { return Zor().m_pSelection->GetChildCount() > 0; }
     void Settle() { game().GetSceneWorld()->GetLiveTree()->UpdateTransforms(nullptr); }
+
+    // Something of the machine works on without moving: a fuze burns, or a cannon's, rocket's or
+    // dynamite's own fuse runs out its three seconds.
+    bool Waiting() {
+        for (const ObjectTreeNode* element : level_nodes::ChildrenOf(Elements())) {
+            const std::string name = element->GetName();
+            if ((name == "tmo_fuze" && element->fuse != nullptr &&
+                 element->fuse->GetFlameCount() > 0) ||
+                ((name == "tmo_heat_cannon" || name == "tmo_heat_rocket" ||
+                  name == "tmo_heat_dynamite") &&
+                 element->valF == 1.0f)) {
+                return true;
+            }
+        }
+        return false;
+    }
 
     // The position and turn of every node of the machine, depth first.
     std::vector<D3DXVECTOR3> MachinePlaces() {

@@ -91,6 +91,17 @@ TEST_F(HeldPartsTest, ConnectorTagAtTheCursor) {
     EXPECT_EQ(game->FindConnectorTagAtCursor(nullptr, kTagTypeBelt, 0, 0), nullptr);
 }
 
+// A wheel in front of its body (a motor's rotor) is found by a cursor on the table's plane
+// within its radius, however far in front it stands.
+TEST_F(HeldPartsTest, WheelInFrontOfTheTableIsFoundInThePlane) {
+    ObjectTreeNode* placedWheel = lab.Place(wheel, {0, 0, -0.3f});
+    Cursor({0, 0.19f, 0});
+    EXPECT_EQ(game->FindConnectorTagAtCursor(placedWheel, kTagTypeBelt, 0, 0),
+              placedWheel->GetTagOfType(kTagTypeBelt, 0));
+    Cursor({0, 0.21f, 0});
+    EXPECT_EQ(game->FindConnectorTagAtCursor(placedWheel, kTagTypeBelt, 0, 0), nullptr);
+}
+
 TEST_F(HeldPartsTest, OfTwoMatchingTagsTheLastWins) {
     ObjectTreeNode* twin = lab.Place(
         lab.AddTemplate(TemplateSpec("tmo_twin_wheel")
