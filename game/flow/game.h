@@ -10,8 +10,7 @@
 // several in turn, never two at once.
 //
 // It is the owner of the root window and of every dialog (UiHost, game/ui/ui_host.h) and the
-// host of the simulation (GameHost, game/simulation/game_host.h). Entries of those interfaces
-// whose operation a later part of the game builds are stand-ins (game_pending.cpp).
+// host of the simulation (GameHost, game/simulation/game_host.h).
 //
 // Everything runs on the window's thread.
 //
@@ -19,7 +18,8 @@
 // configuration read and SaveConfig; game_gfx.cpp InitGfx, RestoreDeviceState, InitSoundFX, the
 // loading screen and the display modes; game_frame.cpp slot 2 Update with the fixed step, slots
 // 8, 9 and 17; game_render.cpp slot 1 Render; game_hosts.cpp the UiHost and GameHost entries;
-// game_lab_hosts.cpp those of the laboratories; game_pending.cpp the stand-ins.
+// game_lab_hosts.cpp those of the laboratories; game_mode_hosts.cpp those of the mode switches
+// and the questions.
 
 #include <cstdint>
 #include <map>
@@ -269,7 +269,7 @@ public:
     void OnHover(const char* key) override { CMirn3DGame::OnHover(key); }
     Mirn3D* GetMirn3D() override { return &m_device; }
 
-    // UiHost (game_hosts.cpp; the entries of later parts in game_pending.cpp).
+    // UiHost (game_hosts.cpp, game_lab_hosts.cpp, game_mode_hosts.cpp).
     const StringTable* GetStringTable() override;
     MessageList* GetMessages() override;
     HintTooltip* GetTooltip() override;
@@ -294,7 +294,7 @@ public:
     void InitNextLevel() override;
     bool AcceptSaveAs(const CMirnString& name) override;
     bool AcceptRename(const CMirnString& name, PtrListPos item) override;
-    void AcceptOverwrite() override;
+    bool AcceptOverwrite() override;
     // The level dialogs' side.
     ExperimentRecord* GetSelectedRecord() const override;
     void SetSelectedRecord(ExperimentRecord* record) override;
@@ -331,7 +331,7 @@ public:
     void ImportExperiment(const char* path, const char* labKey) override;
     void ExportExperiment(const char* path, const char* labKey) override;
 
-    // GameHost (game_hosts.cpp; the entries of later parts in game_pending.cpp).
+    // GameHost (game_hosts.cpp, game_lab_hosts.cpp).
     GameSound* FindSound(const char* key) override;
     void StopAllSounds() override;
     void AddMessage(const char* text) override;

@@ -11,7 +11,6 @@
 #include "game/scene/object_tree.h"
 #include "game/scene/scene_world.h"
 #include "game/simulation/zor_game.h"
-#include "game/ui/message_list.h"
 #include "platform/cd/cd_audio.h"
 #include "platform/input/dik.h"
 #include "platform/win/cursor.h"
@@ -45,10 +44,6 @@ HRESULT Game::Update(double dt) {
     m_dControllerFrameTime = m_bPaused != 0 ? 0.0 : dt;
     if (m_pGame != nullptr) {
         m_pGame->Update(m_dControllerFrameTime);
-        // The ticker's oldest line goes once it has been shown its lifetime.
-        if (m_pGame->m_pMessages != nullptr) {
-            m_pGame->m_pMessages->Expire();
-        }
     }
     UpdateFrameRate();
     return S_OK;

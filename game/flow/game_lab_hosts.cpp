@@ -12,10 +12,8 @@ bool Game::AcceptRename(const CMirnString& name, PtrListPos item) {
     return m_pGame == nullptr || m_pGame->AcceptRename(name.GetText(), item);
 }
 
-void Game::AcceptOverwrite() {
-    if (m_pGame != nullptr) {
-        m_pGame->AcceptOverwrite();
-    }
+bool Game::AcceptOverwrite() {
+    return m_pGame != nullptr && m_pGame->AcceptOverwrite();
 }
 
 void Game::FillExperimentList() {

@@ -94,19 +94,21 @@ bool CZORGame::AcceptSaveAs(const char* name) {
     return true;
 }
 
-void CZORGame::AcceptOverwrite() {
+bool CZORGame::AcceptOverwrite() {
     ExperimentRecord* other = m_pLab->GetOverwriteRecord();
+    bool saved = true;
     if (other != nullptr) {
         // The experiment takes the other record's place: its data is replaced, the list's
         // order and the record count stay.
         char name[ExperimentRecord::kNameSize];
         std::snprintf(name, sizeof name, "%s", other->GetName());
         m_pLab->SetCurrentRecord(other);
-        SaveLevelAs(name);
+        saved = SaveLevelAs(name);
         FillExperimentList();
     }
     m_pLab->SetOverwriteRecord(nullptr);
     m_nInputKind = kInputSaveAs;
+    return saved;
 }
 
 bool CZORGame::SaveLevelAs(const char* name) {

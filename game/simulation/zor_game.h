@@ -373,9 +373,9 @@ public:
     // (it becomes the grabbed node), the valve lever turns when at rest, the candle and the gear
     // toggle, the sponge steps; any other node (or none) clears the grabbed node.
     void OnStartScreenPress(ObjectTreeNode* hovered);
-    // What the frame calls once per frame (stand-ins in game/flow/zor_game_frame_pending.cpp
-    // until each lands). The per-frame update after the frame's fixed steps, with the frame's
-    // time (0.0 while paused): mouse and keys into game actions, hover, tooltip, furniture.
+    // What the frame calls once per frame. The per-frame update after the frame's fixed steps,
+    // with the frame's time (0.0 while paused): mouse and keys into game actions, hover,
+    // tooltip, furniture.
     void Update(double dt);
     uint32_t m_nFrameUpdates = 0;  // per-frame updates run (tests tell who ran the frame's)
     // The fuzes and connections of the render pass, after layers 0 to 9
@@ -493,7 +493,8 @@ public:
     // answers whether the box closes.
     bool AcceptSaveAs(const char* name);
     bool AcceptRename(const char* name, PtrListPos item);
-    void AcceptOverwrite();
+    // AcceptOverwrite: false when the save failed (the level then stays flagged as changed).
+    bool AcceptOverwrite();
     // The selected experiment to path + ".pwe" with the player's header; an exported file read
     // into the laboratory (its header into m_LabHeader), replacing the record of its name.
     void ExportExperiment(const char* path, const char* key);
@@ -581,11 +582,16 @@ public:
     // pressed end segment; 1 when an edit started.
     int32_t BeginZoneEdit(ObjectTreeNode* element);
     int32_t BeginWallEdit(ObjectTreeNode* element, ObjectTreeNode* segment);
-    // The release over a start-screen note.
+    // The release over a start-screen note: new game, start level, choose laboratory, editor,
+    // options or quit, by the note's name.
     void OnStartScreenNote(ObjectTreeNode* note);
 
-    // Mode switches and the laboratory screen's buttons (game/flow). The start/stop lever and
-    // the S key; the editor/game switch and the T key.
+    // Mode switches and the laboratory screen's buttons (game/flow/zor_game_modes.cpp,
+    // zor_game_buttons.cpp, zor_game_context_buttons.cpp, zor_game_questions.cpp). The
+    // start/stop lever and the S key: locked while a scored solution runs; a stop of a solved
+    // campaign experiment goes back to its prepared record. The editor/game switch and the T key
+    // (only while stopped): into play mode the edited experiment is kept in the prepared record,
+    // back in the editor it returns.
     void ToggleSimulation();
     void ToggleEditorGame();
     // Every frame while the desktop has the focus: the pressed button node acts.
@@ -600,11 +606,58 @@ public:
     // The answer to the pending question m_nQuestion.
     void OnQuestionResult(uint8_t yes);
 
-    // Per-frame input (game/flow). The context menu at the position for the element or the
-    // connection; the effects of the group's elements (flames, cloth flags, bursts).
+    // Per-frame input: the steps of Update besides the mouse's (game/flow/zor_game_update.cpp
+    // holds the order; zor_game_keys.cpp, zor_game_context_menu.cpp, zor_game_professor.cpp,
+    // zor_game_furniture.cpp, zor_game_element_effects.cpp the steps).
+    // The key table, while the desktop has the focus: each key fires once per press (the edge
+    // rule of m_nLastKey), by its screen and mode.
+    void OnKeys();
+    // The key is down and not the last key that fired: it becomes the last key. True then.
+    bool KeyFires(uint8_t dik);
+    // The wheel's delta (120 per notch): |delta / 120| turns of the held elements (integer
+    // division), one way for a positive delta and the other for a negative one.
+    void TurnByWheel(int32_t delta);
+    // The context menu closed once the cursor is farther than its VALF + 0.3 from it and the
+    // hovered thing is another; opened (ShowContextMenu) once the mouse rests more than 0.15 s
+    // over an element or a connection, with the tooltip's counts of the element's kind; in play
+    // mode what the editor left locked is forgotten.
+    void CloseContextMenu();
+    void OpenContextMenu();
+    void ForgetLockedContext();
+    // The context menu at the position for the element or the connection: nothing for neither,
+    // a FIXED element, a run, or a position over the bar (x > 3.15) or below the table
+    // (y <= -2.2). Hidden, it is shown at the position (z -0.05, x at least -4.0, y at most 2.9)
+    // with every button enabled (VALN 1, pass colours (1, 0.8, 0) and (1, 1, 1)) and then those
+    // the element's permissions, FIXED or play mode rule out disabled (VALN 0, (0.6, 0.6, 0.6)
+    // and (0.3, 0.3, 0.3)); shown, it is hidden.
     void ShowContextMenu(const D3DXVECTOR3& position, ObjectTreeNode* element,
                          Connection* connection);
+    // The tooltip's key for what is under the mouse ("fixed_cable", "fixed_belt", "fixed_rope"
+    // for a connection), fed to the tooltip while "ToolTips" is on.
+    void UpdateTooltipKey();
+    // The professor shown when called in (-3.0) and hidden once back home exactly; outside the
+    // start screen his speech (the pending clip on arrival, the mouth while it plays, home when
+    // done) and his head's and face's motion; on the start screen a menu clip every 18 to 20 s.
+    void UpdateProfessorVisibility();
+    void UpdateProfessor(double dt);
+    void UpdateMenuSpeech();
+    // The professor's stored x back to his home x.
+    void SendProfessorHome();
+    // The laboratory furniture: the catalogue bars, the button board, the belt flag's cloth, the
+    // tab strip, the two planks opening and closing by mode and run, the idle speech.
+    void UpdateFurniture();
+    void UpdateCataloguePlank();
+    void UpdateBarPlank();
+    void UpdateIdleSpeech();
+    // The element animations and effects of the laboratory, or the start-screen candle's
+    // flicker.
+    void UpdateEffects(double dt);
+    // The effects of the group's elements: candles' and the blowtorch's flames and heat cones,
+    // the catalogue belt flag's cloth and every belt flag's pinned edge, a burst balloon's
+    // emitter once its particles live.
     void UpdateElementEffects(ObjectTreeNode* group);
+    // The editor/game switch's lever stops at +-0.785398 about y.
+    void ClampSwitchLever(double dt);
 
     // The on-screen display: the seven points of one electric arc at growth t (nothing for t < 0).
     void BuildLightningArc(float t, const D3DXVECTOR3& position, PointList* list);
@@ -1031,6 +1084,56 @@ private:
     void HangLamp();
     // The level's task text in the memo box, read-only, shown and focused.
     void ShowTaskText();
+
+    // Mode switch, button and question steps (game/flow/zor_game_modes.cpp,
+    // zor_game_buttons.cpp, zor_game_context_buttons.cpp, zor_game_questions.cpp).
+    // The cable being drawn ended, the holding ended and the held elements dropped in.
+    void EndHolding();
+    // The lever of "mo_switch_start_stop" (its child 0); null without it.
+    ObjectTreeNode* StartStopLever() const;
+    // The context fields cleared, the context menu hidden, m_nPartsPlaced recounted.
+    void ForgetContext();
+    void StopRun();
+    void StartRun();
+    // With a chance of (last + 1) in 30, clip r of the folder opened and the professor called in;
+    // m_dLastActivity the game time (campaign only).
+    void SpeakSwitchClip(const char* folder, int32_t last);
+    // The solved campaign experiment back to its prepared record, locked elements fixed.
+    void AfterStop();
+    void IntoPlayMode();
+    void IntoEditorMode();
+    // The button the pressed node counts for: the nearest BKS 5 node above it, else itself.
+    ObjectTreeNode* ButtonOf(ObjectTreeNode* node) const;
+    // One press of the button node, by the face in force and then the names of both faces.
+    void PressButton(ObjectTreeNode* button);
+    bool PressEditorButton(ObjectTreeNode* button);
+    bool PressGameButton(const ObjectTreeNode* button);
+    void PressContextButton(const ObjectTreeNode* button);
+    void DeleteContext();
+    void LockContext();
+    void PickTargetForContext();
+    // A Yes/No question to the desktop (its pending question), texts by key.
+    void AskDesktop(const char* textKey, const char* captionKey);
+    // The exit buttons' question: leaving the player's laboratory (code 9) or the campaign.
+    void AskToLeave();
+    void ResetExperiment();
+    void OpenLevelProperties();
+    void OpenOptions();
+    // The codes of m_nQuestion: the LeaveLevel actions (1 load the chosen experiment, 2 a new
+    // one, 3 and 4 the start screen, 5 the experiment list) and the questions asked.
+    static constexpr int32_t kLeaveToLoad = 1;
+    static constexpr int32_t kLeaveToNew = 2;
+    static constexpr int32_t kLeaveToStartScreen = 3;
+    static constexpr int32_t kLeaveToStartScreenToo = 4;
+    static constexpr int32_t kLeaveToList = 5;
+    static constexpr int32_t kQuestionDelete = 7;
+    static constexpr int32_t kQuestionLeaveLab = 9;
+    static constexpr int32_t kQuestionClear = 11;
+    // The action of LeaveLevel done at once.
+    void DoLeaveAction(int32_t action);
+    // The level stored into its laboratory record and the laboratory saved.
+    void SaveLevelToLab();
+    void HideChooseLevel();
     // The world's handler calls OnContact of the game given as its context, so that two games
     // never see each other's contacts.
     static int ContactHandler(CollisionRecord* record, void* game);

@@ -119,8 +119,9 @@ public:
     // ticker says so and the answer is false, m_nInputKind staying 2 for the next try.
     virtual bool AcceptRename(const CMirnString& name, PtrListPos item) = 0;
     // The overwrite question answered Yes: the current experiment takes the place of the one
-    // that bears the name, is saved, the list is filled again, and m_nInputKind becomes 0.
-    virtual void AcceptOverwrite() = 0;
+    // that bears the name, is saved, the list is filled again, and m_nInputKind becomes 0. False
+    // when the save failed: the pending action must not go on as if the experiment were safe.
+    virtual bool AcceptOverwrite() = 0;
 
     // Opens a message box or an input box (OpenMessageBox of game/ui/dlg_message_box.h and
     // OpenInputBox of game/ui/dlg_input_box.h, with this host); the box's id, 0 when none

@@ -100,7 +100,9 @@ void CWndDesktop::OnFileChosen(UiHost& host) {
 
 void CWndDesktop::OnYes(UiHost& host) {
     if (host.GetInputKind() == kOverwriteQuestion) {
-        host.AcceptOverwrite();
+        if (!host.AcceptOverwrite()) {
+            return;
+        }
         CloseOpenInputBox();
     }
     host.OnQuestionResult(true);

@@ -15,8 +15,9 @@ class UiHost;
 // input box it opened last. Answers to the pending question, by their bit:
 // - Yes outside the campaign: an open overwrite question (m_nInputKind 1) is completed first (the
 //   host's overwrite step, then the open input box is closed as by Cancel); then the game's
-//   pending action runs (OnQuestionResult (yes)). In the campaign Yes returns to the start
-//   screen.
+//   pending action runs (OnQuestionResult (yes)). An overwrite whose save failed stops there:
+//   the input box stays open for another try and the pending action waits. In the campaign Yes
+//   returns to the start screen.
 // - No: nMode 0; outside the campaign an overwrite question is dropped (m_nInputKind 0, the
 //   input box stays open for another name), any other question answered no.
 // - Cancel: nMode 0. OK and anything else: nothing.

@@ -34,6 +34,7 @@
 #include "game/scene/object_tree.h"
 #include "game/scene/object_tree_node.h"
 #include "game/scene/scene_world.h"
+#include "game/ui/ui_skin.h"
 #include "platform/d3dx/d3dx_math.h"
 #include "platform/gfx/recording_device.h"
 #include "platform/win/event_pump.h"
@@ -193,6 +194,8 @@ protected:
         AppHarness::SetUp();
         Game::Gears() = LoadingGears{};
         Game::Steps().Reset();
+        // A game made where an earlier test's stood would find the skin caches that one filled.
+        ResetUiSkinCaches();
     }
     void TearDown() override {
         game_.reset();

@@ -313,6 +313,34 @@ TEST_F(GameSeam, UiHostGameStateAndActions) {
              EXPECT_NE(h.GetTooltip(), nullptr);
              EXPECT_EQ(h.GetTooltip(), g.GetZorGame()->m_pTooltip.get());
          }},
+        {"the ticker expires and the tooltip is fed in every frame of the game's update",
+         [this](Game& g, UiHost& h, GameHost&) {
+             MessageList* ticker = h.GetMessages();
+             ticker->Clear();
+             const uint32_t before = 0;
+             ticker->Add("seam notice", false);
+             ASSERT_EQ(ticker->GetCount(), before + 1);
+             const double posted = g.GetGameTime();
+             while (g.GetGameTime() - posted < 4.9) {
+                 Frame();
+             }
+             EXPECT_EQ(ticker->GetCount(), before + 1);
+             while (g.GetGameTime() - posted < 5.2) {
+                 Frame();
+             }
+             EXPECT_EQ(ticker->GetCount(), before);
+             // A held button restarts the hover time of every frame while "ToolTips" is on.
+             HintTooltip* tooltip = h.GetTooltip();
+             game().Button(game().frames + 1, 0, true);
+             Frame();
+             EXPECT_EQ(tooltip->GetHoverStart(), g.GetGameTime());
+             g.SetOptionValue(GameOption::ToolTips, 0);
+             Frame();
+             EXPECT_LT(tooltip->GetHoverStart(), g.GetGameTime());
+             g.SetOptionValue(GameOption::ToolTips, 1);
+             game().Button(game().frames + 1, 0, false);
+             Frame();
+         }},
         {"GetTooltip: drawn by the frame (DrawTooltip)",
          [this](Game& g, UiHost& h, GameHost&) {
              CZORGame* zor = g.GetZorGame();
@@ -369,13 +397,59 @@ TEST_F(GameSeam, UiHostGameStateAndActions) {
              EXPECT_EQ(h.GetGameMode(), 0);
              g.GetDlgMemoBox()->CloseDialog();
          }},
-        // Stand-ins of the parts still to come: each leaves the game as it is.
-        {"laboratory, campaign and run actions (stand-in)",
+        {"OnQuestionResult: nothing in the campaign; an unknown code answered Yes cleared",
+         [](Game& g, UiHost& h, GameHost&) {
+             CZORGame* zor = g.GetZorGame();
+             const uint8_t gameMode = zor->GameMode;
+             zor->GameMode = 1;
+             h.SetQuestion(11);
+             zor->m_pLevel->bChanged = 0;
+             h.OnQuestionResult(true);
+             EXPECT_EQ(h.GetQuestion(), 11);
+             EXPECT_EQ(zor->m_pLevel->bChanged, 0);
+             zor->GameMode = 0;
+             h.SetQuestion(42);
+             h.OnQuestionResult(false);
+             EXPECT_EQ(h.GetQuestion(), 42);
+             h.OnQuestionResult(true);
+             EXPECT_EQ(h.GetQuestion(), 0);
+             zor->GameMode = gameMode;
+         }},
+        {"LeaveLevel: at once when unchanged (4 as 3), else the name box and true",
+         [](Game& g, UiHost& h, GameHost&) {
+             CZORGame* zor = g.GetZorGame();
+             zor->m_bStartScreen = 0;
+             zor->m_pLevel->bChanged = 0;
+             EXPECT_FALSE(h.LeaveLevel(4));
+             EXPECT_EQ(zor->m_bStartScreen, 1);
+             const uint32_t children = DesktopChildren(g);
+             zor->m_bButtonHeld[0] = zor->m_bButtonHeld[1] = zor->m_bButtonHeld[2] = 0;
+             zor->m_pLevel->bChanged = 1;
+             EXPECT_TRUE(h.LeaveLevel(3));
+             EXPECT_EQ(h.GetQuestion(), 3);
+             // The press that led here is held, so that it does not act again.
+             EXPECT_EQ(zor->m_bButtonHeld[0] + zor->m_bButtonHeld[1] + zor->m_bButtonHeld[2], 3);
+             EXPECT_EQ(DesktopChildren(g), children + 1);
+             g.GetDesktop()->GetChildById(g.GetDesktop()->GetOpenInputBox())->Close();
+             zor->m_pLevel->bChanged = 0;
+         }},
+        {"ToggleSimulation: the level's run stopped and started, past the scored lock",
+         [](Game& g, UiHost& h, GameHost&) {
+             CZORLevel* level = g.GetZorGame()->m_pLevel.get();
+             h.ToggleSimulation();
+             ASSERT_EQ(level->m_bRunning, 1);
+             level->m_nLevelCompletedTries = 1;
+             h.ToggleSimulation();
+             EXPECT_EQ(level->m_bRunning, 0);
+             h.ToggleSimulation();
+             EXPECT_EQ(level->m_bRunning, 1);
+             h.ToggleSimulation();
+             level->m_nLevelCompletedTries = 0;
+             EXPECT_EQ(level->m_bRunning, 0);
+         }},
+        {"SetBackground: no dialog of its own",
          [](Game& g, UiHost& h, GameHost&) {
              const uint32_t children = DesktopChildren(g);
-             h.OnQuestionResult(true);
-             EXPECT_FALSE(h.LeaveLevel(1));
-             h.ToggleSimulation();
              h.SetBackground(2);
              EXPECT_EQ(DesktopChildren(g), children);
          }},
@@ -423,7 +497,7 @@ TEST_F(GameSeam, LaboratoryEntries) {
              EXPECT_TRUE(h.AcceptSaveAs(CMirnString("Renamed")));  // its own name: saved in place
              EXPECT_EQ(lab->GetRecordCount(), 1u);
              EXPECT_GT(lab->GetRecord(0)->GetSize(), 0u);
-             h.AcceptOverwrite();  // no question open: nothing but the mode
+             EXPECT_TRUE(h.AcceptOverwrite());  // no question open: nothing but the mode
              EXPECT_EQ(h.GetInputKind(), 0);
              g.LoadExperiment(nullptr);
              g.GetZorGame()->m_pLevel->m_szName[0] = 0;

@@ -187,6 +187,11 @@ protected:
         failed += Zor().AcceptSaveAs("On disk");
         failed += Zor().m_pLevel->bChanged != 1;
         failed += Posted(Zor().Text("lab_saved"));
+        // An overwrite that cannot be saved answers so: the desktop then holds the pending
+        // action back.
+        Lab().SetOverwriteRecord(Lab().GetRecord(0));
+        failed += Zor().AcceptOverwrite();
+        failed += Zor().m_pLevel->bChanged != 1;
         return failed;
     }
 };

@@ -82,10 +82,11 @@ TEST_F(LabNaming, SaveAsCopiesAndOverwritesInPlace) {
     Lab().SetCurrentRecord(Lab().GetRecord(0));
     std::snprintf(Zor().m_pLevel->m_szName, sizeof Zor().m_pLevel->m_szName, "%s", "First");
 
-    // The box: the level's name to start with, the pending action kept.
-    Zor().SaveExperimentAs(3);
+    // The box of the save button (action 0, nothing after the save): the level's name to start
+    // with, the pending action kept.
+    Zor().SaveExperimentAs(0);
     ASSERT_NE(InputBox(), nullptr);
-    EXPECT_EQ(Zor().m_nQuestion, 3);
+    EXPECT_EQ(Zor().m_nQuestion, 0);
     EXPECT_EQ(Zor().m_nInputKind, 0);
     EXPECT_EQ(Field(), "First");
     FocusField();
@@ -113,7 +114,7 @@ TEST_F(LabNaming, SaveAsCopiesAndOverwritesInPlace) {
 
     // The name of another record asks first; No keeps the input box.
     const Bytes second = RecordBytes(Lab().GetRecord(1));
-    Zor().SaveExperimentAs(3);
+    Zor().SaveExperimentAs(0);
     FocusField();
     ClearField();
     Type("Second");

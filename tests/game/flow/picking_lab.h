@@ -115,8 +115,9 @@ inline Lines Wall(float x) {
     return Node("tmo_wall", body);
 }
 
-// The element script of the picking laboratory; without "tmo_fuze" in its templates on request.
-inline std::string LabElementsScript(bool withFuzeTemplate) {
+// The element script of the picking laboratory by lines (LabElementsScript as text); without
+// "tmo_fuze" in its templates on request.
+inline Lines LabElementLines(bool withFuzeTemplate) {
     using flow_tree_detail::Node;
     using flow_tree_detail::Object;
     Lines lines = FlowElementsScript();
@@ -165,9 +166,11 @@ inline std::string LabElementsScript(bool withFuzeTemplate) {
                            Node("mo_dummy_borders",
                                 Join({{"POS -3.5 2.5 0"},
                                       Object("mo_dummy_borders_o0", "lab_box", {"VALUE 0"})}))}));
-    lines = Join({lines, catalogue,
-                  Node("cursor", Join({{"POS 0 0 0"}, Node("selection", {"POSREL 0 0 0"})}))});
-    return flow_tree_detail::Lines(lines);
+    return Join({lines, catalogue,
+                 Node("cursor", Join({{"POS 0 0 0"}, Node("selection", {"POSREL 0 0 0"})}))});
+}
+inline std::string LabElementsScript(bool withFuzeTemplate) {
+    return flow_tree_detail::Lines(LabElementLines(withFuzeTemplate));
 }
 
 }  // namespace picking_lab
@@ -199,6 +202,10 @@ protected:
     // node hidden but the laboratory's own, so that only the laboratory is picked.
     HRESULT StartLab(bool playMode = false, bool withFuzeTemplate = true) {
         UseLab(withFuzeTemplate);
+        return StartWrittenLab(playMode);
+    }
+    // The same on the laboratory files the test has put into the tree.
+    HRESULT StartWrittenLab(bool playMode) {
         const HRESULT hr = Start();
         if (FAILED(hr)) {
             return hr;

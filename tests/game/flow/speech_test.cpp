@@ -17,24 +17,9 @@
 #include "game/simulation/zor_game.h"
 #include "game/simulation/zor_level.h"
 #include "tests/game/flow/campaign_kit.h"
-#include "tools/audio/ogg_encoder.h"
+#include "tests/game/flow/clip_kit.h"
 
 namespace {
-
-// A quiet tone of the given length, mono at 22050 Hz, as Ogg Vorbis bytes.
-std::string ClipBytes(double seconds) {
-    const uint32_t rate = 22050;
-    std::vector<int16_t> samples(static_cast<size_t>(rate * seconds));
-    for (size_t i = 0; i < samples.size(); ++i) {
-        samples[i] = static_cast<int16_t>((i % 40 < 20) ? 1500 : -1500);
-    }
-    std::vector<uint8_t> ogg;
-    if (FAILED(EncodeOggVorbis(samples.data(), static_cast<uint32_t>(samples.size()), 1, rate, 0.1f,
-                               ogg))) {
-        return "";
-    }
-    return std::string(ogg.begin(), ogg.end());
-}
 
 class Speech : public StartedFlowTest {
 protected:

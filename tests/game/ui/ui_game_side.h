@@ -73,9 +73,10 @@ public:
         m_nInputKind = 0;
         return true;
     }
-    void AcceptOverwrite() override {
+    bool AcceptOverwrite() override {
         calls.push_back("AcceptOverwrite");
         m_nInputKind = 0;
+        return !overwriteFails;
     }
 
     int32_t MessageBox(const char* text, const char* caption, CMirnWnd* receiver,
@@ -207,6 +208,7 @@ public:
     // The answers of the naming steps: another experiment bears the name given.
     bool nameTaken = false;
     bool renameTaken = false;
+    bool overwriteFails = false;  // the overwrite's save fails
 
     // What AllowWindowDrag answers, and how often it was asked.
     int32_t allowDrag = 1;

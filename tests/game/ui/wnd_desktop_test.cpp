@@ -66,6 +66,23 @@ TEST_F(DesktopTest, OverwriteYesSavesClosesTheInputBoxAndThenCarriesOn) {
     EXPECT_EQ(CMirnWnd::GetFocus(), &desk_.desktop);
 }
 
+// A failed save of the overwrite leaves the name box open and the pending action waiting.
+TEST_F(DesktopTest, AFailedOverwriteKeepsTheInputBoxAndDoesNotCarryOn) {
+    host_.GameMode = 0;
+    host_.nameTaken = true;
+    host_.overwriteFails = true;
+    desk_.desktop.journal = &host_.calls;
+    const int32_t input = host_.InputBox("Save as", "Save as?", &target_, 24, &desk_.desktop, 22,
+                                         "Bridge", CMirnEdit::kDefaultAllowedChars);
+    desk_.desktop.SetOpenInputBox(input);
+    ClickChild(*desk_.BoxOf<CDlgInputBox>(input), 2);
+    root_.Key(DIK_RETURN);
+    EXPECT_EQ(host_.calls,
+              (Calls{"AcceptSaveAs(Bridge)", "heard 12 0x80000002", "AcceptOverwrite"}));
+    EXPECT_NE(desk_.BoxOf<CDlgInputBox>(input), nullptr);
+    EXPECT_EQ(host_.m_nInputKind, 0);
+}
+
 TEST_F(DesktopTest, OverwriteNoKeepsTheInputBoxForAnotherName) {
     host_.nameTaken = true;
     const int32_t input = host_.InputBox("Save as", "Save as?", &target_, 24, &desk_.desktop, 22,
