@@ -133,6 +133,11 @@ protected:
         Zor().m_bSkipStartSpeech = 1;
         Zor().StartCampaign(index);
         Steps(2);
+        // The parts bar shows its entries once its plank has opened (a quarter turn).
+        const ObjectTreeNode* plank = Zor().m_pLevelBarPlank;
+        for (int i = 0; i < 100 && plank != nullptr && plank->angularVelocity.y != 0.0f; ++i) {
+            Step();
+        }
         return Elements() != nullptr;
     }
 
