@@ -322,3 +322,12 @@ HRESULT GfxTakeError(IDirect3DDevice8* device, uint32_t* error) {
     }
     return D3D_OK;
 }
+
+HRESULT GfxSetTap(IDirect3DDevice8* device, GfxTap tap) {
+    GlDevice* gl = dynamic_cast<GlDevice*>(device);
+    if (gl == nullptr) {
+        return E_FAIL;
+    }
+    gl->SetTap(std::move(tap));
+    return D3D_OK;
+}

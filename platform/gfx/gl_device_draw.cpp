@@ -165,6 +165,18 @@ HRESULT GlDevice::Draw(D3DPRIMITIVETYPE type, uint32_t primitiveCount, const uin
     if (count == 0) {
         return D3DERR_INVALIDCALL;
     }
+    if (tap_) {
+        GfxTapCall call;
+        call.device = this;
+        call.type = type;
+        call.primitiveCount = primitiveCount;
+        call.vertices = vertices;
+        call.stride = stride;
+        call.vertexCount = vertexCount;
+        call.indices = indices;
+        call.indexSize = indexSize;
+        tap_(call);
+    }
     MakeCurrent();
     // Each step compares with what the context was last sent and sends only the difference.
     if (dirty_ & kDirtyRenderStates) {
@@ -341,6 +353,18 @@ HRESULT GlDevice::Clear(uint32_t count, const D3DRECT* rects, uint32_t flags, D3
     }
     if ((flags & D3DCLEAR_STENCIL) && params_.AutoDepthStencilFormat != D3DFMT_D24S8) {
         return D3DERR_INVALIDCALL;
+    }
+    if (tap_) {
+        GfxTapCall call;
+        call.kind = GfxTapCall::Kind::Clear;
+        call.device = this;
+        call.rectCount = count;
+        call.rects = rects;
+        call.clearFlags = flags;
+        call.colour = color;
+        call.z = z;
+        call.stencil = stencil;
+        tap_(call);
     }
     MakeCurrent();
     // Clearing ignores the write masks, as the original's does.

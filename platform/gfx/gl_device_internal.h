@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <bitset>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/gfx/device_base.h"
@@ -277,6 +278,7 @@ public:
     }
 
     void Activate() { MakeCurrent(); }
+    void SetTap(GfxTap tap) { tap_ = std::move(tap); }
 
     void Forget(MemoryTexture* texture) {
         MakeCurrent();
@@ -473,6 +475,7 @@ private:
     uint32_t checkedStart_ = 0;
     uint32_t checkedCount_ = 0;
     uint32_t checkedLargest_ = 0;
+    GfxTap tap_;  // sees every draw and clear before it is sent (GfxSetTap)
 };
 
 }  // namespace gldev

@@ -22,6 +22,12 @@ void ApplyToSdl() {
     SDL_ShowCursor(PlatformIsCursorVisible() ? SDL_ENABLE : SDL_DISABLE);
 }
 
+bool HasPointer() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver == nullptr ||
+           (SDL_strcmp(driver, "offscreen") != 0 && SDL_strcmp(driver, "dummy") != 0);
+}
+
 }  // namespace
 
 int PlatformShowCursor(bool show) {
@@ -43,6 +49,11 @@ void PlatformGetCursorPos(const PlatformWindow* window, int* x, int* y) {
     *x = g_cursor.x;
     *y = g_cursor.y;
     if (PlatformIsHeadless() || window == nullptr || window->Native() == nullptr) {
+        return;
+    }
+    // A video driver without a pointer (SDL's offscreen and dummy drivers) never moves SDL's
+    // mouse: the last position the events gave stands.
+    if (!HasPointer()) {
         return;
     }
     // Inside the window SDL's own record is exact; outside it only the desktop position helps.

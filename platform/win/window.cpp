@@ -18,7 +18,9 @@ std::vector<PlatformWindow*>& Windows() {
     return windows;
 }
 
-void SetDefaultGlAttributes() {
+}  // namespace
+
+void PlatformSetDefaultGlAttributes() {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
@@ -28,8 +30,6 @@ void SetDefaultGlAttributes() {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
 }
-
-}  // namespace
 
 PlatformWindow::PlatformWindow() = default;
 
@@ -51,7 +51,7 @@ HRESULT PlatformWindow::Create(const PlatformWindowDesc& desc) {
             }
             m_videoInitialised = true;
         }
-        SetDefaultGlAttributes();
+        PlatformSetDefaultGlAttributes();
         if (FAILED(CreateNative())) {
             return E_FAIL;
         }

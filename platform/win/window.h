@@ -119,3 +119,7 @@ private:
 
 // The window that currently exists, or null (the engine has one window).
 PlatformWindow* PlatformMainWindow();
+
+// The OpenGL attributes every window of the program asks SDL for before it is made: 8-bit colour
+// and alpha, 24-bit depth, 8-bit stencil, double-buffered, compatibility profile.
+void PlatformSetDefaultGlAttributes();

@@ -7,6 +7,7 @@
 
 #include "platform/gfx/d3d8.h"
 #include "platform/gfx/demo_scenes.h"
+#include "platform/gfx/gfx_frame_capture.h"
 #include "platform/gfx/gl_device.h"
 #include "platform/gfx/recording_device.h"
 #include "platform/win/backend.h"
@@ -291,6 +292,42 @@ TEST_F(GlDeviceTest, TexturedQuadModulatesAndBlends) {
     EXPECT_TRUE(Near(75, 75, 0x808080, 10));
     device_->Present();
     texture->Release();
+}
+
+// The frame benchmark's bare baseline: a caught frame sent again, after another scene has left
+// its states behind, gives the same picture (the first replayed draw sets every state).
+TEST_F(GlDeviceTest, CaughtFrameReplaysToTheSamePicture) {
+    struct Row {
+        const char* name;
+        HRESULT (*draw)(IDirect3DDevice8*);
+        size_t draws;
+    };
+    const Row rows[] = {
+        {"lit cube", [](IDirect3DDevice8* d) { return DrawLitCubeScene(d, kWidth, kHeight, 0.3f); },
+         1},
+        {"screen quads", DrawScreenQuadScene, 3},
+        {"stencil", DrawStencilScene, 3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        GfxFrameCapture capture;
+        ASSERT_EQ(capture.Begin(device_), D3D_OK);
+        ASSERT_EQ(row.draw(device_), D3D_OK);
+        capture.End();
+        EXPECT_EQ(capture.Draws(), row.draws);
+        std::vector<uint32_t> drawn;
+        ASSERT_EQ(GfxReadBackBuffer(device_, 0, 0, kWidth, kHeight, &drawn), D3D_OK);
+        // Other states and another picture in between; the tap is off again.
+        ASSERT_EQ(DrawLitCubeScene(device_, kWidth, kHeight, 1.2f), D3D_OK);
+        EXPECT_EQ(capture.Draws(), row.draws);
+        device_->BeginScene();
+        ASSERT_EQ(capture.Replay(device_), D3D_OK);
+        device_->EndScene();
+        std::vector<uint32_t> replayed;
+        ASSERT_EQ(GfxReadBackBuffer(device_, 0, 0, kWidth, kHeight, &replayed), D3D_OK);
+        EXPECT_EQ(replayed, drawn);
+    }
+    device_->Present();
 }
 
 }  // namespace

@@ -75,6 +75,8 @@ protected:
     // Frames between carrying a part and putting it down: the look of a held part checks the
     // borders at most every 0.25 s of game time.
     static constexpr int kSettleFrames = 15;
+    // More frames than the parts bar plank's quarter turn takes.
+    static constexpr int kPlankFrames = 100;
     // A traced run prints the machine this often (ZOR_CAMPAIGN_TRACE=1 traces the solutions).
     static constexpr int32_t kTraceSteps = 25;
 
@@ -133,11 +135,13 @@ protected:
         Zor().m_bSkipStartSpeech = 1;
         Zor().StartCampaign(index);
         Steps(2);
-        // The parts bar shows its entries once its plank has opened (a quarter turn).
+        // The parts bar shows its entries only once its plank rests (the start turns it open).
         const ObjectTreeNode* plank = Zor().m_pLevelBarPlank;
-        for (int i = 0; i < 100 && plank != nullptr && plank->angularVelocity.y != 0.0f; ++i) {
+        for (int i = 0; i < kPlankFrames && plank != nullptr && plank->angularVelocity.y != 0.0f;
+             ++i) {
             Step();
         }
+        Hover(TablePixel(0.0f, 0.0f));
         return Elements() != nullptr;
     }
 

@@ -1,0 +1,120 @@
+// The laboratory's frame at 1024 x 768 on the OpenGL path (SDL's offscreen driver, Mesa's
+// software renderer) with a running machine of 200 elements of the game's own templates (stencil
+// shadows on and off, the candles' and boilers' particles, the ticker's text), against a bare loop
+// that draws the same triangles with the same states: one frame of the game caught draw by draw
+// (platform/gfx/gfx_frame_capture.h) and sent again with nothing of the game around it. Each
+// frame ends with a one-pixel read of the back buffer, so that the software renderer has finished
+// it. Counters:
+//   fps          whole frames per second: the fixed steps of 1/60 s of simulated time, the
+//                per-frame update and the drawing;
+//   draw_fps     the drawing alone (Game::Render);
+//   bare_fps     the bare loop;
+//   ratio        the drawing's time over the bare loop's; frame_ratio the whole frame's;
+//   draws, triangles  per frame, as caught; capture_MB the caught frame's vertex and index copies.
+// docs/game_benchmarks.md has the figures.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <vector>
+
+#include "game/ui/message_list.h"
+#include "platform/gfx/gfx_frame_capture.h"
+#include "platform/gfx/gl_device.h"
+#include "tests/benchmarks/tree_game.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kElements = 200;
+constexpr double kFrame = 1.0 / 60.0;
+
+double Since(Clock::time_point t) {
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+// Waits for the picture: the software renderer draws in threads of its own.
+void Finish(IDirect3DDevice8* device) {
+    std::vector<uint32_t> pixel;
+    GfxReadBackBuffer(device, 0, 0, 1, 1, &pixel);
+}
+
+void LabFrame(benchmark::State& state);
+
+// Each run starts its own game: the process's statics must not outlive it.
+void BM_LabFrame200(benchmark::State& state) {
+    LabFrame(state);
+    SharedTreeGame().Stop();
+}
+
+void LabFrame(benchmark::State& state) {
+    TreeGame& tree = SharedTreeGame();
+    Game* game = tree.Start();
+    const int placed = game != nullptr ? tree.PlaceMachine(kElements) : 0;
+    if (placed == 0) {
+        state.SkipWithError("the game did not start on the data tree");
+        return;
+    }
+    CZORGame* zor = game->GetZorGame();
+    game->SetOptionValue(GameOption::Shadows, static_cast<int32_t>(state.range(0)));
+    if (zor->m_pMessages != nullptr) {
+        zor->m_pMessages->Add("Two hundred elements on the table", false);
+        zor->m_pMessages->Add("The candles are lit", false);
+    }
+    IDirect3DDevice8* device = game->GetDevice().GetDevice();
+    // A second of the run first: the candles burn, the particles are out.
+    for (int i = 0; i < 60; ++i) {
+        game->Update(kFrame);
+        game->Render();
+    }
+    GfxFrameCapture capture;
+    if (FAILED(capture.Begin(device))) {
+        state.SkipWithError("not the OpenGL device");
+        return;
+    }
+    game->Render();
+    capture.End();
+    Finish(device);
+
+    double frame = 0.0;
+    double draw = 0.0;
+    double bare = 0.0;
+    for (auto _ : state) {
+        Clock::time_point t = Clock::now();
+        game->Update(kFrame);
+        const Clock::time_point drawn = Clock::now();
+        game->Render();
+        Finish(device);
+        draw += Since(drawn);
+        frame += Since(t);
+        state.PauseTiming();
+        t = Clock::now();
+        device->BeginScene();
+        capture.Replay(device);
+        device->EndScene();
+        device->Present(nullptr, nullptr, nullptr, nullptr);
+        Finish(device);
+        bare += Since(t);
+        state.ResumeTiming();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["elements"] = placed;
+    state.counters["fps"] = n / frame;
+    state.counters["draw_fps"] = n / draw;
+    state.counters["bare_fps"] = n / bare;
+    state.counters["ratio"] = draw / bare;
+    state.counters["frame_ratio"] = frame / bare;
+    state.counters["draws"] = static_cast<double>(capture.Draws());
+    state.counters["triangles"] = static_cast<double>(capture.Triangles());
+    state.counters["capture_MB"] = static_cast<double>(capture.Bytes()) / (1024.0 * 1024.0);
+    capture.End();
+}
+// With the stencil shadows (the game's "Shadows" option) and without.
+BENCHMARK(BM_LabFrame200)
+    ->ArgName("shadows")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(120);
+
+}  // namespace

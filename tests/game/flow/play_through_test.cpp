@@ -1,0 +1,317 @@
+// The whole game as a new player meets it, on the runtime data tree the build made (with its
+// campaign laboratory), drawn on SDL's offscreen driver with software OpenGL and the dummy audio
+// driver, and driven only by synthetic mouse and keyboard input through the platform layer: the
+// start screen, the campaign's first experiment solved with parts dragged from the parts bar and
+// the S key, the level-done dialog with its score, on to the next experiment, back to the start
+// screen through the board's exit button and the question's Yes; the options changed (shadows,
+// a volume) and taken with OK; then a second start of the
+// program that ends through the credits' quit button with status 0 and its configuration written
+// back, having said in its ticker that the campaign laboratory, damaged in between, could not be
+// read, and with the options kept. Each screen passed is saved as a picture in the build folder
+// (artefacts/play_through/NN_<screen>.png) and must show a spread of colours (no screen all one
+// colour). One test: the start on the data tree is the heavy part.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/lab_archive.h"
+#include "engine/gui/mirn_wnd.h"
+#include "game/ui/dlg_answer_box.h"
+#include "game/ui/dlg_credits_menu.h"
+#include "game/ui/dlg_level_done.h"
+#include "game/ui/dlg_memo_box.h"
+#include "game/ui/dlg_option_menu.h"
+#include "game/ui/message_list.h"
+#include "platform/gfx/gl_device.h"
+#include "platform/input/physical_key.h"
+#include "tests/game/flow/replay_kit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+
+// A picture's spread: how many of the 4096 colours of 4 bits a channel it uses, and the
+// standard deviation of its brightness.
+struct Spread {
+    size_t colours = 0;
+    double deviation = 0.0;
+};
+
+Spread SpreadOf(const std::vector<uint32_t>& argb) {
+    std::set<uint32_t> colours;
+    double sum = 0.0;
+    double squares = 0.0;
+    for (uint32_t p : argb) {
+        const uint32_t r = (p >> 16) & 0xFF;
+        const uint32_t g = (p >> 8) & 0xFF;
+        const uint32_t b = p & 0xFF;
+        colours.insert(((r >> 4) << 8) | ((g >> 4) << 4) | (b >> 4));
+        const double y = 0.299 * r + 0.587 * g + 0.114 * b;
+        sum += y;
+        squares += y * y;
+    }
+    Spread s;
+    s.colours = colours.size();
+    if (!argb.empty()) {
+        const double n = static_cast<double>(argb.size());
+        const double mean = sum / n;
+        s.deviation = std::sqrt(std::max(0.0, squares / n - mean * mean));
+    }
+    return s;
+}
+
+class PlayThrough : public CampaignReplayTest {
+protected:
+    void SetUp() override {
+        CampaignReplayTest::SetUp();
+        // The real device on the offscreen driver: the pictures are drawn.
+        recording = false;
+    }
+    // The first game is ended here when the test stopped half-way; the second ends by its run
+    // loop.
+    void TearDown() override {
+        if (firstRunning_ && game().GetZorGame() != nullptr) {
+            Zor().m_SpeechStream.Stop();
+            Finish();
+        }
+        MouseFlowTest::TearDown();
+    }
+    bool firstRunning_ = false;
+
+    // The frame just drawn, saved as artefacts/play_through/<name>.png below the build folder,
+    // with its spread checked.
+    void Shot(const std::string& name) {
+        SCOPED_TRACE(name);
+        std::vector<uint32_t> argb;
+        ASSERT_EQ(GfxReadBackBuffer(game().GetDevice().GetDevice(), 0, 0, kWidth, kHeight, &argb),
+                  S_OK);
+        const fs::path folder = fs::path(ZOR_BUILD_DIR) / "artefacts/play_through";
+        std::error_code ignored;
+        fs::create_directories(folder, ignored);
+        std::vector<uint8_t> rgb(argb.size() * 3);
+        for (size_t i = 0; i < argb.size(); ++i) {
+            rgb[3 * i] = static_cast<uint8_t>(argb[i] >> 16);
+            rgb[3 * i + 1] = static_cast<uint8_t>(argb[i] >> 8);
+            rgb[3 * i + 2] = static_cast<uint8_t>(argb[i]);
+        }
+        const std::string path = (folder / (name + ".png")).string();
+        EXPECT_NE(stbi_write_png(path.c_str(), kWidth, kHeight, 3, rgb.data(), kWidth * 3), 0);
+        const Spread spread = SpreadOf(argb);
+        EXPECT_GE(spread.colours, 64u) << path;
+        EXPECT_GT(spread.deviation, 10.0) << path;
+    }
+
+    // The middle of a window (a dialog's control) on the screen.
+    static D3DXVECTOR3 CentreOf(const CMirnWnd* window) {
+        EXPECT_NE(window, nullptr);
+        if (window == nullptr) {
+            return D3DXVECTOR3(0, 0, 0);
+        }
+        const GuiRect& r = window->GetScreenRect();
+        return D3DXVECTOR3(static_cast<float>(r.left + r.right) / 2.0f,
+                           static_cast<float>(r.top + r.bottom) / 2.0f, 0.0f);
+    }
+    // A click in the middle of a window (a dialog's button).
+    void ClickWindow(const CMirnWnd* window) {
+        ASSERT_NE(window, nullptr);
+        Click(CentreOf(window));
+        Steps(2);
+    }
+    // A click on a node of the scene where it lies on the screen.
+    void ClickNode(const char* name) {
+        game().GetSceneWorld()->GetLiveTree()->UpdateTransforms(nullptr);
+        ObjectTreeNode* node = Live(name);
+        ASSERT_NE(node, nullptr) << name;
+        Click(NodePixel(node));
+        Steps(2);
+    }
+    // The open answer box (the focus or a window above it), null when none.
+    static CMirnWnd* AnswerBox() {
+        for (CMirnWnd* w = CMirnWnd::GetFocus(); w != nullptr; w = w->GetParent()) {
+            if (dynamic_cast<CDlgAnswerBox*>(w) != nullptr) {
+                return w;
+            }
+        }
+        return nullptr;
+    }
+    // The task's memo box, which the campaign opens with each experiment, closed by its button.
+    void CloseTask() {
+        CDlgMemoBox* memo = game().GetDlgMemoBox();
+        if (memo->IsVisible()) {
+            ClickWindow(memo->GetChildById(CDlgMemoBox::kOk));
+        }
+        EXPECT_FALSE(memo->IsVisible());
+    }
+    // Fixed steps of the running experiment until it is solved or the seconds are up.
+    bool RunUntilSolved(double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds / kStep) && Level().bCompleted == 0; ++i) {
+            game().Step(kStep);
+        }
+        return Level().bCompleted != 0;
+    }
+};
+
+TEST_F(PlayThrough, AsAPlayerMeetsIt) {
+    const std::vector<CampaignRow> rows = Rows();
+    ASSERT_GE(rows.size(), 2u) << "the campaign needs two experiments";
+    const std::vector<std::string> configs = {
+        "scripts/config/config.vsc", "scripts/config/labs.vsc", "scripts/config/3dinit.vsc"};
+
+    // The start screen, with the campaign laboratory loaded.
+    StartGame();
+    firstRunning_ = true;
+    Steps(3);
+    ASSERT_EQ(Zor().m_bStartScreen, 1);
+    ASSERT_EQ(Zor().m_pLab->GetRecordCount(), rows.size());
+    Shot("01_start_screen");
+
+    // The campaign note: the first experiment with its task.
+    ClickNode("mo_startscreen_note_new_game");
+    ASSERT_EQ(Zor().m_bStartScreen, 0);
+    EXPECT_EQ(Zor().GameMode, 1);
+    EXPECT_EQ(Zor().m_nLevelID, 0);
+    Steps(10);
+    Shot("02_experiment_1_task");
+    CloseTask();
+
+    // Experiment 1: its parts from the parts bar onto the table, then S.
+    // The parts bar's plank opens and its parts glide in once the task is read; the mouse goes
+    // to the table.
+    Steps(30);
+    Hover(TablePixel(0.0f, 0.0f));
+    std::vector<ObjectTreeNode*> parts;
+    std::string why;
+    ASSERT_TRUE(PlaceSolution(rows[0].solution, &parts, &why)) << why;
+    Steps(2);
+    Shot("03_experiment_1_built");
+    Tap(PK_S);
+    ASSERT_EQ(Level().m_bRunning, 1) << "the S key started no run";
+    EXPECT_TRUE(RunUntilSolved(rows[0].source.time)) << rows[0].stem;
+    Steps(5);
+    CDlgLevelDone* done = game().GetDlgLevelDone();
+    ASSERT_TRUE(done->IsVisible());
+    EXPECT_GT(Zor().m_nScoreTotal, 0);
+    Shot("04_level_done");
+
+    // On to the next experiment.
+    ClickWindow(done->GetChildById(CDlgLevelDone::kContinue));
+    EXPECT_FALSE(done->IsVisible());
+    // A quarter of the campaign done: the certificate (mode 3), until a click.
+    if (Zor().nMode == 3) {
+        Steps(3);
+        Shot("05_certificate");
+        Click(D3DXVECTOR3(kWidth / 2.0f, kHeight / 3.0f, 0.0f));
+        Steps(2);
+        EXPECT_EQ(Zor().nMode, 0);
+    }
+    EXPECT_EQ(Zor().m_nLevelID, 1);
+    EXPECT_EQ(Level().bCompleted, 0);
+    Steps(10);
+    CloseTask();
+    Shot("06_experiment_2");
+
+    // Back to the start screen: the board's exit button, and Yes to the question.
+    ClickNode("mo_button_exit_game");
+    CMirnWnd* box = AnswerBox();
+    ASSERT_NE(box, nullptr) << "the exit button asked nothing";
+    Shot("07_exit_question");
+    ClickWindow(box->GetChildById(kUiAnswerYes));
+    Steps(5);
+    EXPECT_EQ(Zor().m_bStartScreen, 1);
+    Shot("08_start_screen_again");
+
+    // The options: the mouse over a control gives it the focus, the arrow keys change it; the
+    // shadows on, the sound effects' volume down by five steps; OK.
+    ClickNode("mo_startscreen_note_options");
+    CDlgOptionMenu* options = game().GetDlgOptionMenu();
+    ASSERT_TRUE(options->IsVisible());
+    const int32_t shadows = game().GetOptionValue(GameOption::Shadows);
+    const int32_t volume = game().GetOptionValue(GameOption::SoundFXVol);
+    Hover(CentreOf(options->GetChildById(CDlgOptionMenu::kShadows)));
+    Tap(shadows == 0 ? PK_RIGHT : PK_LEFT);
+    Hover(CentreOf(options->GetChildById(CDlgOptionMenu::kSoundFxVolume)));
+    for (int i = 0; i < 5; ++i) {
+        Tap(PK_LEFT);
+    }
+    Steps(2);
+    Shot("09_options");
+    ClickWindow(options->GetChildById(CDlgOptionMenu::kOk));
+    EXPECT_FALSE(options->IsVisible());
+    const int32_t shadowsSet = game().GetOptionValue(GameOption::Shadows);
+    const int32_t volumeSet = game().GetOptionValue(GameOption::SoundFXVol);
+    EXPECT_NE(shadowsSet, shadows);
+    EXPECT_LT(volumeSet, volume);
+
+    // The run loop's end: the configuration written back.
+    const auto past = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const std::string& file : configs) {
+        fs::last_write_time(file, past);
+    }
+    Zor().m_SpeechStream.Stop();
+    firstRunning_ = false;
+    EXPECT_EQ(Finish(), S_OK);
+    for (const std::string& file : configs) {
+        EXPECT_GT(fs::last_write_time(file), past) << file;
+    }
+
+    // A second start of the program, through its run loop, with the campaign laboratory
+    // damaged: the start screen says so in the ticker, the file stays as it is, the game goes
+    // on. The credits' quit button ends it with status 0.
+    const std::string lab = std::string("data/labs/") + game().GetLabNameGame() + ".pwl";
+    std::string damaged = ReadBytes(lab);
+    ASSERT_GT(damaged.size(), 100u);
+    damaged.resize(damaged.size() / 2);
+    WriteBytes(lab, damaged);
+    ResetGame();
+    FlowGame& g = game();
+    g.OnFrame(3, [this, &lab, &damaged, shadowsSet, volumeSet](FlowGame& f) {
+        ASSERT_EQ(f.GetZorGame()->m_bStartScreen, 1);
+        EXPECT_EQ(f.GetZorGame()->m_pLab->GetRecordCount(), 0u);
+        bool said = false;
+        const MessageList* ticker = f.GetMessages();
+        for (uint32_t i = 0; i < ticker->GetCount(); ++i) {
+            said = said || std::string(ticker->GetEntry(i)->text).find("could not be loaded") !=
+                               std::string::npos;
+        }
+        EXPECT_TRUE(said) << "the ticker does not tell of the damaged laboratory";
+        EXPECT_EQ(ReadBytes(lab), damaged);
+        // The options as the first start left them.
+        EXPECT_EQ(f.GetOptionValue(GameOption::Shadows), shadowsSet);
+        EXPECT_EQ(f.GetOptionValue(GameOption::SoundFXVol), volumeSet);
+        Shot("10_start_screen_damaged_lab");
+        f.GetSceneWorld()->GetLiveTree()->UpdateTransforms(nullptr);
+        f.Click(NodePixel(Live("mo_startscreen_note_quit")), 4);
+    });
+    g.OnFrame(6, [this](FlowGame& f) {
+        ASSERT_TRUE(f.GetDlgCreditsMenu()->IsVisible());
+        Shot("11_credits");
+        const GuiRect& r =
+            f.GetDlgCreditsMenu()->GetChildById(CDlgCreditsMenu::kQuit)->GetScreenRect();
+        f.Click(D3DXVECTOR3(static_cast<float>(r.left + r.right) / 2.0f,
+                            static_cast<float>(r.top + r.bottom) / 2.0f, 0.0f),
+                7);
+    });
+    for (const std::string& file : configs) {
+        fs::last_write_time(file, past);
+    }
+    EXPECT_EQ(Run(100), 0);
+    EXPECT_LT(g.frames, 20);
+    for (const std::string& file : configs) {
+        EXPECT_GT(fs::last_write_time(file), past) << file;
+    }
+    for (const std::string& line : LogTexts("ZOR.log")) {
+        EXPECT_EQ(line.find("FAILED"), std::string::npos) << line;
+    }
+}
+
+}  // namespace
