@@ -45,7 +45,7 @@ TEST_F(CampaignPlaythrough, FromTheStartScreenToTheFourthCertificate) {
         // The task is shown; the player reads it and closes it.
         EXPECT_TRUE(game().GetDlgMemoBox()->IsVisible());
         game().GetDlgMemoBox()->OnNotify(CDlgMemoBox::kOk, 0);
-        Steps(2);
+        WaitForBar();
         std::vector<ObjectTreeNode*> parts;
         std::string why;
         ASSERT_TRUE(PlaceSolution(row.solution, &parts, &why)) << row.stem << ".sol " << why;

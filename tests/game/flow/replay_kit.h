@@ -134,15 +134,20 @@ protected:
         game().GetDlgLevelDone()->Hide();
         Zor().m_bSkipStartSpeech = 1;
         Zor().StartCampaign(index);
+        WaitForBar();
+        return Elements() != nullptr;
+    }
+
+    // The parts bar shows its entries only once its plank rests (the start turns it open); the
+    // mouse then rests on the table.
+    void WaitForBar() {
         Steps(2);
-        // The parts bar shows its entries only once its plank rests (the start turns it open).
         const ObjectTreeNode* plank = Zor().m_pLevelBarPlank;
         for (int i = 0; i < kPlankFrames && plank != nullptr && plank->angularVelocity.y != 0.0f;
              ++i) {
             Step();
         }
         Hover(TablePixel(0.0f, 0.0f));
-        return Elements() != nullptr;
     }
 
     // The bar entry of that template that the player sees, null when none.
