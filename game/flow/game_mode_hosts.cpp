@@ -11,10 +11,12 @@ bool Game::LeaveLevel(int32_t action) {
 
 // The level-done dialog's watch-again: the level's run stopped (back to the machine before it,
 // its sounds silenced by the restore) and started anew. The controller's lever stays out of it:
-// it is locked while a scored solution runs, which is exactly when the dialog is open.
+// it is locked while a scored solution runs, which is exactly when the dialog is open. The
+// restore makes new elements, so the controller forgets its context element.
 void Game::ToggleSimulation() {
     if (m_pGame != nullptr && m_pGame->m_pLevel != nullptr) {
         m_pGame->m_pLevel->ToggleSimulation();
+        m_pGame->ForgetContext();
     }
 }
 

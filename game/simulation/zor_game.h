@@ -605,6 +605,8 @@ public:
     bool LeaveLevel(int32_t action);
     // The answer to the pending question m_nQuestion.
     void OnQuestionResult(uint8_t yes);
+    // The context fields cleared, the context menu hidden, m_nPartsPlaced recounted.
+    void ForgetContext();
 
     // Per-frame input: the steps of Update besides the mouse's (game/flow/zor_game_update.cpp
     // holds the order; zor_game_keys.cpp, zor_game_context_menu.cpp, zor_game_professor.cpp,
@@ -1091,8 +1093,6 @@ private:
     void EndHolding();
     // The lever of "mo_switch_start_stop" (its child 0); null without it.
     ObjectTreeNode* StartStopLever() const;
-    // The context fields cleared, the context menu hidden, m_nPartsPlaced recounted.
-    void ForgetContext();
     void StopRun();
     void StartRun();
     // With a chance of (last + 1) in 30, clip r of the folder opened and the professor called in;

@@ -175,7 +175,13 @@ TEST_F(WatchAgain, StopsTheScoredRunAndStartsANewOne) {
     zor()->ToggleSimulation();  // the lever's stop is locked now
     ASSERT_EQ(level->m_bRunning, 1);
 
+    // The player had rested the mouse on an element: the restore replaces every element.
+    ASSERT_GT(level->m_pElements->GetChildCount(), 0u);
+    zor()->m_pContextElement = level->m_pElements->GetChild(0);
+
     game().GetDlgLevelDone()->OnNotify(CDlgLevelDone::kWatchAgain, 0);
+    EXPECT_EQ(zor()->m_pContextElement, nullptr);
+    Frame();  // the update reads the context; nothing may point into the old machine
     EXPECT_EQ(level->m_bRunning, 1);
     EXPECT_EQ(level->bCompleted, 0);
     EXPECT_EQ(BytesOf(level->m_pSnapshot.get()), before);

@@ -316,7 +316,7 @@ protected:
     // left running (stopped by StopRun).
     CampaignRun RunExperiment(double seconds, bool trace = false) {
         CampaignRun run;
-        Level().ToggleSimulation();
+        game().ToggleSimulation();
         run.started = Level().m_bRunning != 0;
         if (!run.started) {
             return run;
@@ -344,7 +344,7 @@ protected:
     }
     void StopRun() {
         if (Level().m_bRunning != 0) {
-            Level().ToggleSimulation();
+            game().ToggleSimulation();
         }
         game().GetDlgLevelDone()->Hide();
     }
