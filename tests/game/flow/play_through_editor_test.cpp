@@ -5,11 +5,14 @@
 // board's save button and its name typed into the input box; the list's export through the file
 // dialog into a .pwe, the experiment deleted from the list (Yes to the question) and the .pwe
 // imported back through the file dialog with its name typed: the same record, name, elements and
-// cable. Each screen passed is saved as artefacts/play_through_editor/NN_<screen>.png below the
-// build folder. One test: the start on the data tree is the heavy part.
+// cable; a truncated copy of the .pwe refused with a message, the laboratory unchanged. Each screen
+// passed is saved as artefacts/play_through_editor/NN_<screen>.png below the build folder. One
+// test: the start on the data tree is the heavy part.
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -207,6 +210,34 @@ TEST_F(PlayThroughEditor, BuildSaveExportDeleteImport) {
     ASSERT_EQ(Names(), namesSaved);
     EXPECT_EQ(RecordBytesOf(name), saved);
 
+    // A truncated copy of the export, imported the same way: refused with a message, the
+    // laboratory and its file unchanged.
+    {
+        std::ifstream in(pwe, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GT(bytes.size(), 100u);
+        std::ofstream out("cut.pwe", std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size() * 6 / 10));
+    }
+    const std::string labFile = std::string("data/labs/") + game().GetLabNameEditor() + ".pwl";
+    const std::string labBytes = ReadBytes(labFile);
+    ClickWindow(List()->GetChildById(CDlgChooseLevel::kImport));
+    ASSERT_TRUE(Files()->IsVisible());
+    TypeInto(Files()->GetChildById(CDlgFileOpen::kNameField), "cut");
+    ClickWindow(Files()->GetChildById(CDlgFileOpen::kConfirm));
+    EXPECT_EQ(Names(), namesSaved);
+    EXPECT_EQ(RecordBytesOf(name), saved);
+    EXPECT_EQ(ReadBytes(labFile), labBytes);
+    bool refused = false;
+    const MessageList* ticker = game().GetMessages();
+    for (uint32_t i = 0; i < ticker->GetCount(); ++i) {
+        refused = refused ||
+                  std::string(ticker->GetEntry(i)->text).find(Zor().Text("importing_failed")) !=
+                      std::string::npos;
+    }
+    EXPECT_TRUE(refused) << "the truncated import was not refused on the ticker";
+    Shot("10_truncated_import_refused");
+
     // Opened from the list: the same two elements and their cable.
     list->SetCurSel(list->GetItemAt(static_cast<int32_t>(namesSaved.size() - 1)));
     ClickWindow(List()->GetChildById(CDlgChooseLevel::kChoose));
@@ -225,7 +256,7 @@ TEST_F(PlayThroughEditor, BuildSaveExportDeleteImport) {
     ASSERT_NE(a->FindTag("Power01"), nullptr);
     EXPECT_EQ(a->FindTag("Power01")->partner, b->FindTag("Power01"));
     EXPECT_STREQ(Level().m_szName, name.c_str());
-    Shot("10_imported_experiment");
+    Shot("11_imported_experiment");
 }
 
 }  // namespace
