@@ -4,13 +4,16 @@
 // motor) blows a balloon away; a pocket lamp lights a solar cell that runs a motor. Beside them a
 // ball knocks a lone switch's lever down and another ball lights a blowtorch by its pump.
 // They stand in one laboratory, far enough apart not to act on each other, so that the data
-// tree is read once.
+// tree is read once. Laboratories of their own hold a row of dominoes and a pair of scissors.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "game/scene/object_tree.h"
+#include "game/scene/physics_object.h"
 #include "game/scene/tag_category.h"
 #include "game/simulation/level_nodes.h"
 #include "tests/game/simulation/lab_kit.h"
@@ -265,6 +268,122 @@ TEST_F(RealMachines, StandStillSwitchedOffAndRunSwitchedOn) {
     EXPECT_GT(on.balloonPush, 0.1f);
     EXPECT_GT(on.motorSpeed, 0.5f);
     EXPECT_TRUE(on.solved);
+}
+
+}  // namespace
+
+namespace {
+
+// The elements of that name in the level, in their order (a run rebuilds them).
+std::vector<ObjectTreeNode*> ElementsNamed(const Lab& lab, const char* name) {
+    std::vector<ObjectTreeNode*> found;
+    for (ObjectTreeNode* element : level_nodes::ChildrenOf(lab.Elements())) {
+        if (std::strcmp(element->GetName(), name) == 0) {
+            found.push_back(element);
+        }
+    }
+    return found;
+}
+
+// A row of five dominoes on the desk (its top at y 0.5) with a steel ball in front of the first;
+// a run rolls the ball at the row or leaves it lying. Each domino falls after the one before it.
+TEST(RealDominoes, FallOneAfterAnotherWhenAMovingBallHitsTheRow) {
+    constexpr int kDominoes = 5;
+    constexpr float kSpacing = 0.06f;
+    constexpr float kDominoHalfHeight = 0.044f;  // of its collision box
+    constexpr float kDeskTop = 0.5f;
+    constexpr float kFallen = 0.7853982f;  // tilted past 45 degrees
+    constexpr int kSteps = 400;            // 4 s
+    struct Row {
+        const char* what;
+        float ballSpeed;
+        int fallen;
+    };
+    const Row rows[] = {{"rolled at the row", 1.0f, kDominoes}, {"left lying", 0.0f, 0}};
+
+    Lab lab(lab_kit::DataTreeOptions());
+    ASSERT_TRUE(lab.dataTreeLoaded) << "no data tree in " << ZOR_BUILD_DIR;
+    lab.game->m_bStartScreen = 0;
+    for (int i = 0; i < kDominoes; ++i) {
+        ObjectTreeNode* domino =
+            lab.PlaceTemplate("tmo_domino", {-0.25f + kSpacing * i, kDeskTop + 0.2f, 0});
+        ASSERT_NE(domino, nullptr);
+        D3DXVECTOR3 foot = domino->pos;
+        foot.y -= kDominoHalfHeight;
+        lab.MoveSoThat(domino, foot, {domino->pos.x, kDeskTop + 0.001f, 0});
+    }
+    ASSERT_NE(lab.PlaceTemplate("tmo_ball_steel", {-0.42f, kDeskTop + 0.05f, 0}), nullptr);
+    lab.InitPlaced();
+
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        lab.Level().ToggleSimulation();
+        ASSERT_EQ(lab.Level().m_bRunning, 1);
+        ObjectTreeNode* ball = ElementsNamed(lab, "tmo_ball_steel").at(0);
+        ball->body->SetLinearVel({row.ballSpeed, 0, 0});
+        std::vector<ObjectTreeNode*> dominoes = ElementsNamed(lab, "tmo_domino");
+        ASSERT_EQ(dominoes.size(), static_cast<size_t>(kDominoes));
+        std::vector<int> fellAt(kDominoes, -1);
+        for (int s = 0; s < kSteps; ++s) {
+            lab.Tick();
+            for (int i = 0; i < kDominoes; ++i) {
+                if (fellAt[i] < 0 && std::fabs(dominoes[i]->rot.z) > kFallen) {
+                    fellAt[i] = s;
+                }
+            }
+        }
+        int fallen = 0;
+        for (int i = 0; i < kDominoes; ++i) {
+            fallen += fellAt[i] >= 0 ? 1 : 0;
+            if (i > 0 && fellAt[i] >= 0) {
+                EXPECT_GT(fellAt[i], fellAt[i - 1])
+                    << "domino " << i << " fell before the one before it";
+            }
+        }
+        EXPECT_EQ(fallen, row.fallen);
+        lab.Level().ToggleSimulation();
+    }
+}
+
+// Scissors standing on the desk with a crate either lying beside them or held above blade 0's
+// edge: untouched they stay open (their blades as they stood); the falling crate turns the upper
+// blade down more than 30 degrees from the other and they cut.
+TEST(RealScissors, StayOpenUntouchedAndCloseWhenABladeIsStruck) {
+    constexpr float kDeskTop = 0.5f;
+    constexpr int kSteps = 500;  // 5 s
+    struct Row {
+        const char* what;
+        D3DXVECTOR3 crateFromAxle;
+        int32_t state;  // open 0, cut 2
+    };
+    const Row rows[] = {{"untouched", {-0.4f, -0.06f, 0}, 0}, {"struck", {0.2f, 0.4f, 0}, 2}};
+
+    Lab lab(lab_kit::DataTreeOptions());
+    ASSERT_TRUE(lab.dataTreeLoaded) << "no data tree in " << ZOR_BUILD_DIR;
+    lab.game->m_bStartScreen = 0;
+    ObjectTreeNode* scissors = lab.PlaceTemplate("tmo_rope_scissors", {0.1f, kDeskTop + 0.2f, 0});
+    ASSERT_NE(scissors, nullptr);
+    ObjectTreeNode* crate = lab.PlaceTemplate("tmo_crate", {-0.3f, kDeskTop + 0.16f, 0});
+    ASSERT_NE(crate, nullptr);
+    lab.InitPlaced();
+
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Tag* axle = Lab::TagOf(scissors->GetChild(0), "Mechanic01");
+        ASSERT_NE(axle, nullptr);
+        lab.MoveSoThat(crate, crate->pos, axle->worldPosition + row.crateFromAxle);
+        lab.Level().ToggleSimulation();
+        ASSERT_EQ(lab.Level().m_bRunning, 1);
+        ObjectTreeNode* running = ElementsNamed(lab, "tmo_rope_scissors").at(0);
+        lab.Tick(kSteps);
+        EXPECT_EQ(running->valN, row.state);
+        if (row.state == 0) {
+            EXPECT_NEAR(running->GetChild(0)->rot.z, running->GetChild(1)->rot.z, 0.02f);
+        }
+        lab.Level().ToggleSimulation();
+        scissors = ElementsNamed(lab, "tmo_rope_scissors").at(0);
+        crate = ElementsNamed(lab, "tmo_crate").at(0);
+    }
 }
 
 }  // namespace
