@@ -32,6 +32,7 @@
 #include "game/scene/scene_world.h"
 #include "game/simulation/zor_game.h"
 #include "platform/gfx/recording_device.h"
+#include "tests/artefact_picture.h"
 #include "tests/game/flow/flow_tree.h"
 #include "tests/game/flow/picking_lab.h"
 #include "tools/model_writer.h"
@@ -265,17 +266,7 @@ protected:
     // the build folder; false when the write failed.
     static bool SavePicture(const std::string& name, const std::vector<uint32_t>& argb, int width,
                             int height) {
-        const std::string folder = std::string(ZOR_BUILD_DIR) + "/artefacts/flow";
-        std::error_code ignored;
-        std::filesystem::create_directories(folder, ignored);
-        std::vector<uint8_t> rgb(argb.size() * 3);
-        for (size_t i = 0; i < argb.size(); ++i) {
-            rgb[3 * i] = static_cast<uint8_t>(argb[i] >> 16);
-            rgb[3 * i + 1] = static_cast<uint8_t>(argb[i] >> 8);
-            rgb[3 * i + 2] = static_cast<uint8_t>(argb[i]);
-        }
-        const std::string path = folder + "/" + name + ".png";
-        return stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3) != 0;
+        return !SaveArtefactPicture("flow", name, argb, width, height).empty();
     }
 
     // One DrawHUD (or DrawTooltip) on a fresh journal, read back.

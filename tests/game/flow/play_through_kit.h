@@ -25,6 +25,7 @@
 #include "game/ui/message_list.h"
 #include "platform/gfx/gl_device.h"
 #include "platform/input/physical_key.h"
+#include "tests/artefact_picture.h"
 #include "tests/game/flow/replay_kit.h"
 
 inline constexpr int kWidth = 1024;
@@ -87,18 +88,8 @@ protected:
         std::vector<uint32_t> argb;
         ASSERT_EQ(GfxReadBackBuffer(game().GetDevice().GetDevice(), 0, 0, kWidth, kHeight, &argb),
                   S_OK);
-        const std::filesystem::path folder =
-            std::filesystem::path(ZOR_BUILD_DIR) / "artefacts" / shotFolder;
-        std::error_code ignored;
-        std::filesystem::create_directories(folder, ignored);
-        std::vector<uint8_t> rgb(argb.size() * 3);
-        for (size_t i = 0; i < argb.size(); ++i) {
-            rgb[3 * i] = static_cast<uint8_t>(argb[i] >> 16);
-            rgb[3 * i + 1] = static_cast<uint8_t>(argb[i] >> 8);
-            rgb[3 * i + 2] = static_cast<uint8_t>(argb[i]);
-        }
-        const std::string path = (folder / (name + ".png")).string();
-        EXPECT_NE(stbi_write_png(path.c_str(), kWidth, kHeight, 3, rgb.data(), kWidth * 3), 0);
+        const std::string path = SaveArtefactPicture(shotFolder, name, argb, kWidth, kHeight);
+        EXPECT_NE(path, "");
         const Spread spread = SpreadOf(argb);
         EXPECT_GE(spread.colours, 64u) << path;
         EXPECT_GT(spread.deviation, 10.0) << path;

@@ -17,6 +17,7 @@
 #include "platform/gfx/gl_device.h"
 #include "platform/win/backend.h"
 #include "platform/win/window.h"
+#include "tests/artefact_picture.h"
 #include "tests/engine/core/temp_folder.h"
 #include "tests/engine/render/render_gl_fixture.h"
 #include "tests/game/ui/ui_test_host.h"
@@ -65,18 +66,7 @@ public:
     // Writes the picture as artefacts/ui/<name>.png below the build folder; its path, or "" when
     // the write failed.
     std::string SavePicture(const std::string& name) const {
-        const std::string folder = std::string(ZOR_BUILD_DIR) + "/artefacts/ui";
-        std::error_code ignored;
-        std::filesystem::create_directories(folder, ignored);
-        std::vector<uint8_t> rgb(picture_.size() * 3);
-        for (size_t i = 0; i < picture_.size(); ++i) {
-            rgb[3 * i] = static_cast<uint8_t>(picture_[i] >> 16);
-            rgb[3 * i + 1] = static_cast<uint8_t>(picture_[i] >> 8);
-            rgb[3 * i + 2] = static_cast<uint8_t>(picture_[i]);
-        }
-        const std::string path = folder + "/" + name + ".png";
-        const int ok = stbi_write_png(path.c_str(), kWidth, kHeight, 3, rgb.data(), kWidth * 3);
-        return ok != 0 ? path : std::string();
+        return SaveArtefactPicture("ui", name, picture_, kWidth, kHeight);
     }
 
 private:
