@@ -1,5 +1,7 @@
 #include "engine/core/file_io.h"
 
+#include <cerrno>
+#include <cstring>
 #include <new>
 
 #include "engine/core/proto.h"
@@ -68,6 +70,7 @@ FILE* ReplacingFile::Open(const char* path) {
     if (path == nullptr) {
         return nullptr;
     }
+    m_path = path;
     std::string error;
     if (!platform_files::ReplaceTarget(PlatformResolvePath(path), &m_target, &error)) {
         EngineLog().Log(kLogError, "ReplacingFile - ERROR: cannot write \"%s\": %s", path,
@@ -96,7 +99,13 @@ HRESULT ReplacingFile::Commit() {
     }
     const bool written = platform_files::SyncAndClose(m_pFile);
     m_pFile = nullptr;
-    if (m_bFailed || !written || !platform_files::RenameOver(m_temporary, m_target)) {
+    const bool renamed = !m_bFailed && written && platform_files::RenameOver(m_temporary, m_target);
+    if (!renamed) {
+        // The cause (a full disk, say) is the system's: the caller's line names only the file.
+        if (!m_bFailed) {
+            EngineLog().Log(kLogError, "ReplacingFile - ERROR: writing \"%s\" failed: %s",
+                            m_path.c_str(), std::strerror(errno));
+        }
         Abandon();
         return E_FAIL;
     }

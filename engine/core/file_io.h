@@ -54,6 +54,7 @@ public:
 private:
     FILE* m_pFile = nullptr;
     bool m_bFailed = false;
+    std::string m_path;       // the program path Open was given, for the log
     std::string m_target;     // the machine path that the commit replaces
     std::string m_temporary;  // empty when there is none
 };

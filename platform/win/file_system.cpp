@@ -21,6 +21,9 @@ constexpr char kTempSuffix[] = ".tmp";
 constexpr int kLinkHops = 40;  // as the system gives up on link loops
 constexpr int kNameTries = 100;
 
+// The errno that the next SyncAndClose fails with (0: none); see FailNextSync.
+std::atomic<int> g_failNextSync{0};
+
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) {
@@ -175,10 +178,24 @@ bool DiskSyncWanted() {
 }
 
 bool SyncAndClose(FILE* file) {
+    const int injected = g_failNextSync.exchange(0);
+    if (injected != 0) {
+        std::fclose(file);
+        errno = injected;
+        return false;
+    }
     const bool written = std::fflush(file) == 0 && !std::ferror(file);
     const bool synced = written && (!DiskSyncWanted() || fsync(fileno(file)) == 0);
+    const int cause = errno;
     const bool closed = std::fclose(file) == 0;
+    if (!written || !synced) {
+        errno = cause;  // the first failure's, not the close's
+    }
     return written && synced && closed;
+}
+
+void FailNextSync(int error) {
+    g_failNextSync.store(error);
 }
 
 bool RenameOver(const std::string& temporary, const std::string& target) {

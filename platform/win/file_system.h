@@ -32,8 +32,13 @@ FILE* CreateTemporary(const std::string& target, std::string* temporary, std::st
 // write thousands of throw-away files, for which waiting on the disk buys nothing. The writes
 // stay replacing (temporary file and rename); only the flushes to the disk are left out.
 bool DiskSyncWanted();
-// Flushes the stream's data to the disk (unless DiskSyncWanted says no); false on a failed write.
+// Flushes the stream's data to the disk (unless DiskSyncWanted says no) and closes it; false on
+// a failed write, with errno saying why.
 bool SyncAndClose(FILE* file);
+// For tests of what a player meets on a full disk (no disk is filled for them): the next
+// SyncAndClose in this process fails with that errno (ENOSPC), as the flush of a replacing write
+// does when the disk has no room left, so the target stays. Once; 0 takes it back.
+void FailNextSync(int error);
 // Renames temporary over target, then flushes the folder's entry; false when the rename failed.
 bool RenameOver(const std::string& temporary, const std::string& target);
 // Removes temporary files of target left behind by saves whose process no longer runs.

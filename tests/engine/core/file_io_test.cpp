@@ -5,9 +5,13 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 
+#include "engine/core/proto.h"
+#include "platform/win/file_system.h"
 #include "tests/engine/core/temp_folder.h"
 
 TEST(FileIo, ReadsWholeFilesWithATrailingNul) {
@@ -99,6 +103,35 @@ TEST(FileIo, FailedWritesKeepTheOldFile) {
     std::filesystem::create_directory(dir.Path("folder"));
     EXPECT_EQ(WriteFileReplacing(dir.Path("folder").c_str(), "x", 1), E_FAIL);
     EXPECT_TRUE(std::filesystem::is_directory(dir.Path("folder")));
+}
+
+// The platform's stand-in for a full disk fails one flush: the old file stays, no temporary file
+// is left, the log names the file and the system's cause, and the next save goes through.
+TEST(FileIo, FullDiskAtTheFlushKeepsTheOldFileAndSaysWhy) {
+    TempFolder dir;
+    ASSERT_TRUE(dir.Ok());
+    const std::string path = dir.Path("keep.bin");
+    WriteBytes(path, "precious");
+    ASSERT_EQ(EngineLog().Open(dir.Path("test.log").c_str(), nullptr), 1);
+    const std::vector<std::string> before = FolderNames(dir.Root());
+
+    platform_files::FailNextSync(ENOSPC);
+    EXPECT_EQ(WriteFileReplacing(path.c_str(), "lost", 4), E_FAIL);
+    EXPECT_EQ(ReadBytes(path), "precious");
+    EXPECT_EQ(FolderNames(dir.Root()), before);
+    EXPECT_EQ(WriteFileReplacing(path.c_str(), "new", 3), S_OK);
+    EXPECT_EQ(ReadBytes(path), "new");
+    // Taken back before any write: nothing fails.
+    platform_files::FailNextSync(ENOSPC);
+    platform_files::FailNextSync(0);
+    EXPECT_EQ(WriteFileReplacing(path.c_str(), "newer", 5), S_OK);
+    EngineLog().Close();
+
+    const std::string logged = ReadBytes(dir.Path("test.log"));
+    const std::string line =
+        "ReplacingFile - ERROR: writing \"" + path + "\" failed: " + std::strerror(ENOSPC);
+    EXPECT_NE(logged.find(line), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("ERROR", logged.find(line) + line.size()), std::string::npos) << logged;
 }
 
 TEST(FileIo, ReplacingWriteFollowsLinks) {
