@@ -175,9 +175,16 @@ void CZORGame::SetUpMenuMachine() {
 
 void CZORGame::OpenTheme() {
     Game* app = Game::Instance();
-    if (app != nullptr && app->HasSoundDevice()) {
-        // A missing theme leaves the player closed; the stream has logged why.
-        m_MusicStream.Open(app->GetSound().GetDevice(), 0, kThemePath, kThemeSeconds,
-                           kThemeSegments);
+    if (app == nullptr || !app->HasSoundDevice()) {
+        return;
+    }
+    // A theme that does not open leaves the player closed: the menus stay silent, said once here
+    // (the stream itself logs nothing).
+    const HRESULT opened = m_MusicStream.Open(app->GetSound().GetDevice(), 0, kThemePath,
+                                              kThemeSeconds, kThemeSegments);
+    if (FAILED(opened)) {
+        EngineLog().Log(kLogError,
+                        "CZORGame::OpenTheme - ERROR: cannot play '%s' (0x%08X), no music",
+                        kThemePath, static_cast<uint32_t>(opened));
     }
 }

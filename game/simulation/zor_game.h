@@ -200,7 +200,8 @@ public:
     // The start-screen machine: the two menu gears turning at +2 and -2 rad/s about z, the
     // candle's flame (object 1) with a shader of its own.
     void SetUpMenuMachine();
-    // The theme music, only with a sound device.
+    // The theme music, only with a sound device; one that does not open is logged, and the menus
+    // stay silent.
     void OpenTheme();
     // Copies the setting into m_szUserName, keeping its first 39 characters.
     void SetUserName(const char* name);

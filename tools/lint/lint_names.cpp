@@ -14,11 +14,11 @@
 
 const char* const kFixedStringKeys[] = {
     // messages and notices
-    "could_not_be_load", "new_lab_created", "changing_lab_forbidden", "lab_saved", "saved",
-    "loaded", "new_experiment", "experiment_deleted", "experiment_reset", "no_goal_defined",
-    "task_solved", "successfully_exported", "exporting_failed", "successfully_imported",
-    "importing_failed", "experiment_named", "already_exsists", "already_exsists_overwrite_q",
-    "name_already_exsists",
+    "could_not_be_load", "could_not_be_saved", "new_lab_created", "changing_lab_forbidden",
+    "lab_saved", "saved", "loaded", "new_experiment", "experiment_deleted", "experiment_reset",
+    "no_goal_defined", "task_solved", "successfully_exported", "exporting_failed",
+    "successfully_imported", "importing_failed", "experiment_named", "already_exsists",
+    "already_exsists_overwrite_q", "name_already_exsists",
     // questions and captions
     "exit_q", "want_to_exit_q", "want_to_leave_your_lab_q", "clearing_q", "clearing_experiement_q",
     "save_experiment_as", "want_to_save_experiment_as_q", "rename", "new_experiment_name_q",

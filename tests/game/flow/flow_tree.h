@@ -44,7 +44,7 @@ struct FlowTreeOptions {
     std::vector<std::string> omitLooks;  // effect textures and shaders left out, by key or name
     // A built runtime data tree (the build folder) used instead of the start-up tree: its
     // "scripts" and "data" files are linked, those the game writes (the configuration and the
-    // laboratories) copied.
+    // laboratories) copied; the damage, by path, is done to this tree's own copies.
     std::string builtTree;
 };
 
@@ -619,7 +619,22 @@ inline bool LinkBuiltTree(const std::string& root, const std::string& built) {
 inline bool WriteFlowTree(const std::string& root, const FlowTreeOptions& options = {}) {
     namespace fs = std::filesystem;
     if (!options.builtTree.empty()) {
-        return LinkBuiltTree(root, options.builtTree);
+        if (!LinkBuiltTree(root, options.builtTree)) {
+            return false;
+        }
+        // The damage lands on this tree only: a linked file gives way to a damaged copy.
+        for (const auto& [path, damage] : options.damage) {
+            const std::string file = root + "/" + path;
+            const std::string bytes = ReadBytes(file);
+            std::error_code code;
+            if (!fs::remove(file, code)) {
+                return false;
+            }
+            if (damage != FlowDamage::kMissing) {
+                WriteBytes(file, DamagedBytes(bytes, damage, options.scrambleKey));
+            }
+        }
+        return true;
     }
     std::map<std::string, std::string> files = FlowTreeFiles(options);
     for (const FlowLayoutFile& layout : FlowLayouts()) {

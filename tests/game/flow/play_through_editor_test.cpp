@@ -28,86 +28,11 @@
 
 namespace {
 
-class PlayThroughEditor : public PlayThroughTest {
+class PlayThroughEditor : public PlayThroughEditorTest {
 protected:
     void SetUp() override {
-        PlayThroughTest::SetUp();
+        PlayThroughEditorTest::SetUp();
         shotFolder = "play_through_editor";
-    }
-
-    CDlgChooseLevel* List() { return game().GetDlgChooseLevel(); }
-    CDlgFileOpen* Files() { return game().GetDlgFileOpen(); }
-    CDlgInputBox* InputBox() {
-        CWndDesktop* desktop = game().GetDesktop();
-        return dynamic_cast<CDlgInputBox*>(desktop->GetChildById(desktop->GetOpenInputBox()));
-    }
-    // The names of the player's laboratory, in order.
-    std::vector<std::string> Names() {
-        std::vector<std::string> names;
-        for (uint32_t i = 0; Zor().m_pLab != nullptr && i < Zor().m_pLab->GetRecordCount(); ++i) {
-            names.push_back(Zor().m_pLab->GetRecord(static_cast<int32_t>(i))->GetName());
-        }
-        return names;
-    }
-    std::string RecordBytesOf(const std::string& name) {
-        for (uint32_t i = 0; Zor().m_pLab != nullptr && i < Zor().m_pLab->GetRecordCount(); ++i) {
-            const ExperimentRecord* r = Zor().m_pLab->GetRecord(static_cast<int32_t>(i));
-            if (name == r->GetName()) {
-                return std::string(reinterpret_cast<const char*>(r->GetData()), r->GetSize());
-            }
-        }
-        return "(none)";
-    }
-
-    // Each character typed as a key press with its text, one frame each.
-    void Type(const std::string& text) {
-        for (size_t i = 0; i < text.size(); ++i) {
-            const uint16_t key = static_cast<uint16_t>(PK_A + i % 26);
-            game().Key(game().frames + 1, key, true);
-            game().Text(game().frames + 1, text.substr(i, 1));
-            game().Key(game().frames + 1, key, false);
-            Step();
-        }
-    }
-    // A click into the edit field, its text cleared with backspace and the text typed.
-    void TypeInto(CMirnWnd* field, const std::string& text) {
-        ASSERT_NE(field, nullptr);
-        ClickWindow(field);
-        CMirnEdit* edit = dynamic_cast<CMirnEdit*>(field);
-        ASSERT_NE(edit, nullptr);
-        for (size_t n = std::string(edit->GetText().GetText()).size(); n > 0; --n) {
-            Tap(PK_BACKSPACE);
-        }
-        Type(text);
-        EXPECT_EQ(std::string(edit->GetText().GetText()), text);
-    }
-
-    // The catalogue's tab clicked, until its bar has come up.
-    void OpenTab(const char* tab) {
-        ClickNode(tab);
-        Steps(60);
-    }
-    // The catalogue entry taken and put down at (x, y) on the table; the new element or null.
-    ObjectTreeNode* PlaceFromCatalogue(const char* name, float x, float y) {
-        ObjectTreeNode* entry = Zor().m_pElementBars->FindChild(name, 0);
-        EXPECT_NE(entry, nullptr) << name;
-        if (entry == nullptr) {
-            return nullptr;
-        }
-        const uint32_t before = Elements()->GetChildCount();
-        Click(PixelOver(entry));
-        EXPECT_GT(Zor().m_pSelection->GetChildCount(), 0u) << "taking " << name << " held nothing";
-        const D3DXVECTOR3 target = TablePixel(x, y);
-        MoveTo(target, 4);
-        Steps(kSettleFrames);
-        Click(target);
-        if (Zor().m_pSelection->GetChildCount() > 0) {
-            Click(target, kMouseRight);
-        }
-        EXPECT_EQ(Elements()->GetChildCount(), before + 1) << name << " was not put down";
-        return Elements()->GetChildCount() == before + 1
-                   ? Elements()->GetChild(static_cast<int32_t>(before))
-                   : nullptr;
     }
 };
 
@@ -228,14 +153,8 @@ TEST_F(PlayThroughEditor, BuildSaveExportDeleteImport) {
     EXPECT_EQ(Names(), namesSaved);
     EXPECT_EQ(RecordBytesOf(name), saved);
     EXPECT_EQ(ReadBytes(labFile), labBytes);
-    bool refused = false;
-    const MessageList* ticker = game().GetMessages();
-    for (uint32_t i = 0; i < ticker->GetCount(); ++i) {
-        refused = refused ||
-                  std::string(ticker->GetEntry(i)->text).find(Zor().Text("importing_failed")) !=
-                      std::string::npos;
-    }
-    EXPECT_TRUE(refused) << "the truncated import was not refused on the ticker";
+    EXPECT_TRUE(TickerSays(game(), Zor().Text("importing_failed")))
+        << "the truncated import was not refused on the ticker";
     Shot("10_truncated_import_refused");
 
     // Opened from the list: the same two elements and their cable.

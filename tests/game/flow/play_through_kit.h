@@ -3,7 +3,9 @@
 // The play-through kit: the game started on the build folder's runtime data tree on SDL's
 // offscreen driver (the pictures are drawn), each screen passed saved as a picture
 // (artefacts/<shotFolder>/<name>.png below the build folder) whose spread of colours is checked,
-// and clicks on dialog controls and scene nodes where they lie on the screen.
+// and clicks on dialog controls and scene nodes where they lie on the screen; the ticker's lines
+// and the window's close button; and, for the editor's play-throughs (PlayThroughEditorTest), its
+// dialogs, typing and parts taken from the catalogue.
 
 #include <gtest/gtest.h>
 
@@ -16,15 +18,23 @@
 #include <vector>
 
 #include "engine/core/lab_archive.h"
+#include "engine/gui/mirn_edit.h"
+#include "engine/gui/mirn_list_box.h"
 #include "engine/gui/mirn_wnd.h"
 #include "game/ui/dlg_answer_box.h"
+#include "game/ui/dlg_choose_level.h"
 #include "game/ui/dlg_credits_menu.h"
+#include "game/ui/dlg_file_open.h"
+#include "game/ui/dlg_input_box.h"
 #include "game/ui/dlg_level_done.h"
 #include "game/ui/dlg_memo_box.h"
 #include "game/ui/dlg_option_menu.h"
+#include "game/ui/edit_skin_wood.h"
 #include "game/ui/message_list.h"
+#include "game/ui/wnd_desktop.h"
 #include "platform/gfx/gl_device.h"
 #include "platform/input/physical_key.h"
+#include "platform/win/platform_event.h"
 #include "tests/artefact_picture.h"
 #include "tests/game/flow/replay_kit.h"
 
@@ -142,5 +152,104 @@ protected:
             game().Step(kStep);
         }
         return Level().bCompleted != 0;
+    }
+};
+
+// True when a line of the game's ticker holds the text.
+inline bool TickerSays(FlowGame& game, const std::string& text) {
+    const MessageList* ticker = game.GetMessages();
+    for (uint32_t i = 0; ticker != nullptr && i < ticker->GetCount(); ++i) {
+        if (std::string(ticker->GetEntry(i)->text).find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The window's close button (or the system's quit) at the start of that frame, routed as the
+// event pump routes SDL's.
+inline void CloseWindow(FlowGame& game, int frame) {
+    PlatformEvent close;
+    close.type = PlatformEventType::Close;
+    game.events[frame].push_back(close);
+}
+
+// The editor's controls for the play-throughs: the experiment list, the file dialog, the name
+// box, the laboratory's names and records, typing, and parts taken from the catalogue.
+class PlayThroughEditorTest : public PlayThroughTest {
+protected:
+    CDlgChooseLevel* List() { return game().GetDlgChooseLevel(); }
+    CDlgFileOpen* Files() { return game().GetDlgFileOpen(); }
+    CDlgInputBox* InputBox() {
+        CWndDesktop* desktop = game().GetDesktop();
+        return dynamic_cast<CDlgInputBox*>(desktop->GetChildById(desktop->GetOpenInputBox()));
+    }
+    // The names of the player's laboratory, in order.
+    std::vector<std::string> Names() {
+        std::vector<std::string> names;
+        for (uint32_t i = 0; Zor().m_pLab != nullptr && i < Zor().m_pLab->GetRecordCount(); ++i) {
+            names.push_back(Zor().m_pLab->GetRecord(static_cast<int32_t>(i))->GetName());
+        }
+        return names;
+    }
+    std::string RecordBytesOf(const std::string& name) {
+        for (uint32_t i = 0; Zor().m_pLab != nullptr && i < Zor().m_pLab->GetRecordCount(); ++i) {
+            const ExperimentRecord* r = Zor().m_pLab->GetRecord(static_cast<int32_t>(i));
+            if (name == r->GetName()) {
+                return std::string(reinterpret_cast<const char*>(r->GetData()), r->GetSize());
+            }
+        }
+        return "(none)";
+    }
+
+    // Each character typed as a key press with its text, one frame each.
+    void Type(const std::string& text) {
+        for (size_t i = 0; i < text.size(); ++i) {
+            const uint16_t key = static_cast<uint16_t>(PK_A + i % 26);
+            game().Key(game().frames + 1, key, true);
+            game().Text(game().frames + 1, text.substr(i, 1));
+            game().Key(game().frames + 1, key, false);
+            Step();
+        }
+    }
+    // A click into the edit field, its text cleared with backspace and the text typed.
+    void TypeInto(CMirnWnd* field, const std::string& text) {
+        ASSERT_NE(field, nullptr);
+        ClickWindow(field);
+        CMirnEdit* edit = dynamic_cast<CMirnEdit*>(field);
+        ASSERT_NE(edit, nullptr);
+        for (size_t n = std::string(edit->GetText().GetText()).size(); n > 0; --n) {
+            Tap(PK_BACKSPACE);
+        }
+        Type(text);
+        EXPECT_EQ(std::string(edit->GetText().GetText()), text);
+    }
+
+    // The catalogue's tab clicked, until its bar has come up.
+    void OpenTab(const char* tab) {
+        ClickNode(tab);
+        Steps(60);
+    }
+    // The catalogue entry taken and put down at (x, y) on the table; the new element or null.
+    ObjectTreeNode* PlaceFromCatalogue(const char* name, float x, float y) {
+        ObjectTreeNode* entry = Zor().m_pElementBars->FindChild(name, 0);
+        EXPECT_NE(entry, nullptr) << name;
+        if (entry == nullptr) {
+            return nullptr;
+        }
+        const uint32_t before = Elements()->GetChildCount();
+        Click(PixelOver(entry));
+        EXPECT_GT(Zor().m_pSelection->GetChildCount(), 0u) << "taking " << name << " held nothing";
+        const D3DXVECTOR3 target = TablePixel(x, y);
+        MoveTo(target, 4);
+        Steps(kSettleFrames);
+        Click(target);
+        if (Zor().m_pSelection->GetChildCount() > 0) {
+            Click(target, kMouseRight);
+        }
+        EXPECT_EQ(Elements()->GetChildCount(), before + 1) << name << " was not put down";
+        return Elements()->GetChildCount() == before + 1
+                   ? Elements()->GetChild(static_cast<int32_t>(before))
+                   : nullptr;
     }
 };
