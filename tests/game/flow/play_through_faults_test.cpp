@@ -192,6 +192,7 @@ TEST_F(PlayThroughFaults, MissingSoundsFullDiskAndTheWindowClosedInARun) {
     Stage stage = Stage::kStartScreen;
     int due = 3;  // the frame of the next move
     int runningSince = 0;
+    int closedIn = 0;  // the frame whose end pressed the close button
     constexpr int kMaxFrames = 600;
     for (int frame = 1; frame < kMaxFrames; ++frame) {
         g.OnFrame(frame, [&, this](FlowGame& f) {
@@ -228,7 +229,8 @@ TEST_F(PlayThroughFaults, MissingSoundsFullDiskAndTheWindowClosedInARun) {
                         runningSince = f.frames;
                     } else if (f.frames - runningSince >= 25) {
                         Shot("04_running_when_the_window_closes");
-                        CloseWindow(f, f.frames + 1);
+                        CloseWindow();
+                        closedIn = f.frames;
                         stage = Stage::kClosed;
                     }
                     break;
@@ -239,7 +241,8 @@ TEST_F(PlayThroughFaults, MissingSoundsFullDiskAndTheWindowClosedInARun) {
     }
     EXPECT_EQ(Run(kMaxFrames), 0);
     EXPECT_EQ(stage, Stage::kClosed);
-    EXPECT_LT(g.frames, kMaxFrames - 1) << "the window's close did not end the program";
+    // The run loop's pump takes the close before the next frame: no frame runs after it.
+    EXPECT_EQ(g.frames, closedIn) << "the window's close did not end the program";
     for (const std::string& file : configs) {
         EXPECT_GT(fs::last_write_time(file), past) << file;
     }

@@ -34,7 +34,7 @@
 #include "game/ui/wnd_desktop.h"
 #include "platform/gfx/gl_device.h"
 #include "platform/input/physical_key.h"
-#include "platform/win/platform_event.h"
+#include "platform/win/window.h"
 #include "tests/artefact_picture.h"
 #include "tests/game/flow/replay_kit.h"
 
@@ -166,12 +166,12 @@ inline bool TickerSays(FlowGame& game, const std::string& text) {
     return false;
 }
 
-// The window's close button (or the system's quit) at the start of that frame, routed as the
-// event pump routes SDL's.
-inline void CloseWindow(FlowGame& game, int frame) {
-    PlatformEvent close;
-    close.type = PlatformEventType::Close;
-    game.events[frame].push_back(close);
+// The window's close button pressed, as the user does it: a close event in SDL's queue, which the
+// next frame's event pump takes.
+inline void CloseWindow() {
+    PlatformWindow* window = PlatformMainWindow();
+    ASSERT_NE(window, nullptr);
+    window->RequestClose();
 }
 
 // The editor's controls for the play-throughs: the experiment list, the file dialog, the name
