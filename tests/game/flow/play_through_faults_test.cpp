@@ -124,6 +124,9 @@ TEST_F(PlayThroughFaults, MissingSoundsFullDiskAndTheWindowClosedInARun) {
     ASSERT_EQ(Zor().m_bStartScreen, 1);
     EXPECT_FALSE(fs::exists(kMissingSound));
     EXPECT_EQ(Zor().m_MusicStream.IsPlaying(), 0);
+    // The options stay as the player set them: music and sounds on, only silent.
+    EXPECT_EQ(game().GetOptionValue(GameOption::Music), 1);
+    EXPECT_EQ(game().GetOptionValue(GameOption::SoundFX), 1);
     const SoundObject* plug = game().GetSoundLibrary()->Find("SOUND_FX_CABLE_PLUG");
     ASSERT_NE(plug, nullptr);
     EXPECT_FALSE(plug->IsLoaded());
@@ -250,6 +253,9 @@ TEST_F(PlayThroughFaults, MissingSoundsFullDiskAndTheWindowClosedInARun) {
         EXPECT_EQ(line.find("FAILED"), std::string::npos) << line;
     }
     EXPECT_EQ(LinesWith("theme.ogg").size(), 1u);
+    const std::string config = ReadBytes("scripts/config/config.vsc");
+    EXPECT_NE(config.find("Music = 1"), std::string::npos) << config;
+    EXPECT_NE(config.find("SoundFX = 1"), std::string::npos) << config;
 }
 
 // As an unprivileged player only: permission bits do not bind the superuser. No pictures: the
