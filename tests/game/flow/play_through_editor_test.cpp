@@ -65,26 +65,11 @@ TEST_F(PlayThroughEditor, BuildSaveExportDeleteImport) {
     Shot("03_new_experiment");
 
     // A battery and a lamp from the catalogue, a cable between them.
-    OpenTab("mo_tab_power");
-    ObjectTreeNode* battery = PlaceFromCatalogue("tmo_power_battery", -1.5f, 0.5f);
-    ASSERT_NE(battery, nullptr);
-    OpenTab("mo_tab_devices");
-    ObjectTreeNode* lamp = PlaceFromCatalogue("tmo_power_lamp", 1.5f, 0.5f);
-    ASSERT_NE(lamp, nullptr);
+    ObjectTreeNode* battery = nullptr;
+    ObjectTreeNode* lamp = nullptr;
+    ASSERT_TRUE(PlaceBatteryAndLamp(&battery, &lamp));
     Shot("04_parts_placed");
-    OpenTab("mo_tab_connectors");
-    Tag* from = battery->FindTag("Power01");
-    Tag* to = lamp->FindTag("Power01");
-    ASSERT_NE(from, nullptr);
-    ASSERT_NE(to, nullptr);
-    ObjectTreeNode* plug = Zor().m_pElementBars->FindChild("tmo_power_plug_dummy", 0);
-    ASSERT_NE(plug, nullptr);
-    Click(PixelOver(plug));
-    Click(TagPixel(from, battery));
-    Steps(2);
-    Click(TagPixel(to, lamp));
-    Steps(2);
-    ASSERT_EQ(from->partner, to) << "the connect tool did not join battery and lamp";
+    DrawCable(battery, lamp);
     EXPECT_EQ(Zor().m_pPendingConnection, nullptr);
     Shot("05_cable_drawn");
 

@@ -114,8 +114,6 @@ protected:
 TEST_F(PlayThroughFaults, MissingSoundsFullDiskAndTheWindowClosedInARun) {
     tree.damage[kMissingSound] = FlowDamage::kMissing;
     tree.damage[kMissingMusic] = FlowDamage::kMissing;
-    const std::vector<std::string> configs = {
-        "scripts/config/config.vsc", "scripts/config/labs.vsc", "scripts/config/3dinit.vsc"};
 
     // The start: the golden start, silent menus, every other sound loaded.
     StartGame();
@@ -139,25 +137,10 @@ TEST_F(PlayThroughFaults, MissingSoundsFullDiskAndTheWindowClosedInARun) {
 
     // A battery and a lamp, cabled: the plug goes in without its sound.
     EnterNewExperiment();
-    OpenTab("mo_tab_power");
-    ObjectTreeNode* battery = PlaceFromCatalogue("tmo_power_battery", -1.5f, 0.5f);
-    ASSERT_NE(battery, nullptr);
-    OpenTab("mo_tab_devices");
-    ObjectTreeNode* lamp = PlaceFromCatalogue("tmo_power_lamp", 1.5f, 0.5f);
-    ASSERT_NE(lamp, nullptr);
-    OpenTab("mo_tab_connectors");
-    Tag* from = battery->FindTag("Power01");
-    Tag* to = lamp->FindTag("Power01");
-    ASSERT_NE(from, nullptr);
-    ASSERT_NE(to, nullptr);
-    ObjectTreeNode* dummy = Zor().m_pElementBars->FindChild("tmo_power_plug_dummy", 0);
-    ASSERT_NE(dummy, nullptr);
-    Click(PixelOver(dummy));
-    Click(TagPixel(from, battery));
-    Steps(2);
-    Click(TagPixel(to, lamp));
-    Steps(2);
-    ASSERT_EQ(from->partner, to) << "the connect tool did not join battery and lamp";
+    ObjectTreeNode* battery = nullptr;
+    ObjectTreeNode* lamp = nullptr;
+    ASSERT_TRUE(PlaceBatteryAndLamp(&battery, &lamp));
+    DrawCable(battery, lamp);
 
     // Saved on a full disk: refused with the ticker's message, the old file kept.
     const std::string name = "Full disk";
@@ -186,7 +169,7 @@ TEST_F(PlayThroughFaults, MissingSoundsFullDiskAndTheWindowClosedInARun) {
     // with S, and the window closed while it runs. Each frame looks at the game and plans the
     // player's next move.
     const auto past = fs::file_time_type::clock::now() - std::chrono::hours(1);
-    for (const std::string& file : configs) {
+    for (const std::string& file : ConfigFiles()) {
         fs::last_write_time(file, past);
     }
     ResetGame();
@@ -246,7 +229,7 @@ TEST_F(PlayThroughFaults, MissingSoundsFullDiskAndTheWindowClosedInARun) {
     EXPECT_EQ(stage, Stage::kClosed);
     // The run loop's pump takes the close before the next frame: no frame runs after it.
     EXPECT_EQ(g.frames, closedIn) << "the window's close did not end the program";
-    for (const std::string& file : configs) {
+    for (const std::string& file : ConfigFiles()) {
         EXPECT_GT(fs::last_write_time(file), past) << file;
     }
     for (const std::string& line : LogTexts("ZOR.log")) {

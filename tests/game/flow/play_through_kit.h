@@ -155,6 +155,13 @@ protected:
     }
 };
 
+// The configuration files the program writes back at its end.
+inline const std::vector<std::string>& ConfigFiles() {
+    static const std::vector<std::string> files = {
+        "scripts/config/config.vsc", "scripts/config/labs.vsc", "scripts/config/3dinit.vsc"};
+    return files;
+}
+
 // True when a line of the game's ticker holds the text.
 inline bool TickerSays(FlowGame& game, const std::string& text) {
     const MessageList* ticker = game.GetMessages();
@@ -251,5 +258,33 @@ protected:
         return Elements()->GetChildCount() == before + 1
                    ? Elements()->GetChild(static_cast<int32_t>(before))
                    : nullptr;
+    }
+    // A battery and a lamp from the catalogue's tabs, put down apart on the table; false when
+    // either was not.
+    bool PlaceBatteryAndLamp(ObjectTreeNode** battery, ObjectTreeNode** lamp) {
+        OpenTab("mo_tab_power");
+        *battery = PlaceFromCatalogue("tmo_power_battery", -1.5f, 0.5f);
+        OpenTab("mo_tab_devices");
+        *lamp = PlaceFromCatalogue("tmo_power_lamp", 1.5f, 0.5f);
+        return *battery != nullptr && *lamp != nullptr;
+    }
+    // A cable drawn with the connect tool from the connectors' bar, between the power tags of
+    // two placed elements.
+    void DrawCable(ObjectTreeNode* a, ObjectTreeNode* b) {
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        OpenTab("mo_tab_connectors");
+        Tag* from = a->FindTag("Power01");
+        Tag* to = b->FindTag("Power01");
+        ASSERT_NE(from, nullptr);
+        ASSERT_NE(to, nullptr);
+        ObjectTreeNode* plug = Zor().m_pElementBars->FindChild("tmo_power_plug_dummy", 0);
+        ASSERT_NE(plug, nullptr);
+        Click(PixelOver(plug));
+        Click(TagPixel(from, a));
+        Steps(2);
+        Click(TagPixel(to, b));
+        Steps(2);
+        ASSERT_EQ(from->partner, to) << "the connect tool did not join the two";
     }
 };
