@@ -93,7 +93,7 @@ TEST_F(PlayThrough, AsAPlayerMeetsIt) {
 
     // The options: the display mode one size down by a click on its choice's left arrow; the
     // mouse over a control gives it the focus, the arrow keys change it: the shadows switched,
-    // the four volumes down by five steps each; OK. The window, the back buffer, the GUI's scale
+    // the four volumes down by three steps each; OK. The window, the back buffer, the GUI's scale
     // and the "3DInit" settings take the new size at once.
     ClickNode("mo_startscreen_note_options");
     CDlgOptionMenu* options = game().GetDlgOptionMenu();
@@ -129,7 +129,7 @@ TEST_F(PlayThrough, AsAPlayerMeetsIt) {
     for (const auto& v : volumes) {
         volumesBefore.push_back(game().GetOptionValue(v.option));
         Hover(CentreOf(options->GetChildById(v.slider)));
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < 3; ++i) {
             Tap(PK_LEFT);
         }
     }
@@ -143,6 +143,9 @@ TEST_F(PlayThrough, AsAPlayerMeetsIt) {
     std::vector<int32_t> volumesSet;
     for (size_t i = 0; i < std::size(volumes); ++i) {
         volumesSet.push_back(game().GetOptionValue(volumes[i].option));
+        // The slider shows (volume + 10000) / 100, three steps less give its new volume.
+        const int32_t steps = std::max((volumesBefore[i] + 10000) / 100 - 3, 0);
+        EXPECT_EQ(volumesSet[i], steps * 100 - 10000) << "volume " << i;
         EXPECT_LT(volumesSet[i], volumesBefore[i]) << "volume " << i;
     }
     ExpectDisplayMode(chosen, "after OK");
