@@ -180,8 +180,14 @@ TEST_F(PlayThrough, AsAPlayerMeetsIt) {
     for (const std::string& file : configs) {
         EXPECT_GT(fs::last_write_time(file), past) << file;
     }
-    ExpectSaved("scripts/config/3dinit.vsc", "3DInit",
-                {{"Width", chosen.width}, {"Height", chosen.height}});
+    const std::vector<std::pair<const char*, int32_t>> savedMode = {
+        {"Width", chosen.width},
+        {"Height", chosen.height},
+        {"BPP", before.bpp},
+        {"Fullscreen", static_cast<int32_t>(before.fullscreen)},
+        {"MultiSampleType", static_cast<int32_t>(before.multiSampleType)},
+        {"VSync", static_cast<int32_t>(before.vsync)}};
+    ExpectSaved("scripts/config/3dinit.vsc", "3DInit", savedMode);
     ExpectSaved("scripts/config/config.vsc", "Config",
                 {{"SoundFXVol", volumesSet[0]},
                  {"SpeechVol", volumesSet[1]},
@@ -236,6 +242,7 @@ TEST_F(PlayThrough, AsAPlayerMeetsIt) {
     for (const std::string& file : configs) {
         EXPECT_GT(fs::last_write_time(file), past) << file;
     }
+    ExpectSaved("scripts/config/3dinit.vsc", "3DInit", savedMode);
     for (const std::string& line : LogTexts("ZOR.log")) {
         EXPECT_EQ(line.find("FAILED"), std::string::npos) << line;
     }
