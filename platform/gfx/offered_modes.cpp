@@ -18,21 +18,19 @@ int SizesUpToTwo(const std::vector<D3DDISPLAYMODE>& modes) {
     return modes.empty() ? 0 : 1;
 }
 
-}  // namespace
-
-bool GfxListsSize(const std::vector<D3DDISPLAYMODE>& modes, uint32_t width, uint32_t height) {
-    for (const D3DDISPLAYMODE& mode : modes) {
-        if (mode.Width == width && mode.Height == height) {
-            return true;
-        }
-    }
-    return false;
+// Whether the list holds a mode of that size (any format and refresh rate).
+bool ListsSize(const std::vector<D3DDISPLAYMODE>& modes, uint32_t width, uint32_t height) {
+    return std::any_of(modes.begin(), modes.end(), [width, height](const D3DDISPLAYMODE& m) {
+        return m.Width == width && m.Height == height;
+    });
 }
+
+}  // namespace
 
 bool GfxTakesFullScreen(const std::vector<D3DDISPLAYMODE>& listed, uint32_t width,
                         uint32_t height) {
     const bool anyUsable = std::any_of(listed.begin(), listed.end(), HasSize);
-    return !anyUsable || GfxListsSize(listed, width, height);
+    return !anyUsable || ListsSize(listed, width, height);
 }
 
 std::vector<D3DDISPLAYMODE> GfxOfferedModes(const std::vector<D3DDISPLAYMODE>& listed,
@@ -51,7 +49,7 @@ std::vector<D3DDISPLAYMODE> GfxOfferedModes(const std::vector<D3DDISPLAYMODE>& l
     }
     for (const GfxSize& size : kGfxWindowSizes) {
         if (size.width <= desktop.Width && size.height <= desktop.Height &&
-            !GfxListsSize(offered, size.width, size.height)) {
+            !ListsSize(offered, size.width, size.height)) {
             offered.push_back({size.width, size.height, desktop.RefreshRate, desktop.Format});
         }
     }

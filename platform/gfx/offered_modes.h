@@ -18,12 +18,9 @@ std::vector<D3DDISPLAYMODE> GfxOfferedModes(const std::vector<D3DDISPLAYMODE>& l
                                             const D3DDISPLAYMODE& desktop);
 
 // Whether full screen works at that size on a display that lists these modes: at a listed size
-// only (a window size offered besides would fill the screen from one corner), or at any size on
-// a display that lists no usable mode, as SDL's offscreen driver, which has no screen to fill.
+// only (a window size offered besides would be drawn in one corner of the screen), or at any size
+// on a display that lists no usable mode, as SDL's offscreen driver, which has no screen to fill.
 bool GfxTakesFullScreen(const std::vector<D3DDISPLAYMODE>& listed, uint32_t width, uint32_t height);
-
-// Whether a list holds a mode of that size (any format and refresh rate).
-bool GfxListsSize(const std::vector<D3DDISPLAYMODE>& modes, uint32_t width, uint32_t height);
 
 struct GfxSize {
     uint32_t width;
