@@ -270,7 +270,10 @@ public:
     void Render(double time, uint32_t layer);
     // Counts the shadow volumes of the active, shadow-casting model objects into the stencil
     // buffer (faces towards the light up, away from it down, both wrapping), leaving colour and
-    // depth alone; the caller then darkens every pixel whose count is 1 or more. A volume flagged
+    // depth alone; the caller then darkens every pixel whose count is 1 or more. Each volume is
+    // drawn twice, the front faces culled and then the back ones, or once with culling off where
+    // the device's stencil caps offer two-sided stencil (set up around the volumes, culling
+    // counter-clockwise and the mode off again after them). A volume flagged
     // dirty is first rebuilt along the fixed light (0.4, -0.5, 1.0) turned into the model's
     // space, times -shadowLength; shadowCount tells how many were. Nothing at all happens without
     // a D24S8 depth-stencil buffer. Ends with WORLD from the stack's top, Gouraud shading, depth

@@ -186,11 +186,37 @@ bool RebuildShadow(Object3D& object) {
     return true;
 }
 
+// A device with two-sided stencil counts both faces of a volume in one draw.
+bool OffersTwoSidedStencil(const Mirn3D* device) {
+    return (device->GetCaps().StencilCaps & D3DSTENCILCAPS_TWOSIDED) != 0;
+}
+
+// The states of one-draw volumes around the pass: culling off, the counter-clockwise faces
+// always passing and keeping on stencil or depth failure, as the clockwise ones do.
+void BeginTwoSidedStencil(IDirect3DDevice8* d3d) {
+    d3d->SetRenderState(D3DRS_TWOSIDEDSTENCILMODE, 1);
+    d3d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    d3d->SetRenderState(D3DRS_CCW_STENCILFUNC, D3DCMP_ALWAYS);
+    d3d->SetRenderState(D3DRS_CCW_STENCILFAIL, D3DSTENCILOP_KEEP);
+    d3d->SetRenderState(D3DRS_CCW_STENCILZFAIL, D3DSTENCILOP_KEEP);
+}
+
+void EndTwoSidedStencil(IDirect3DDevice8* d3d) {
+    d3d->SetRenderState(D3DRS_TWOSIDEDSTENCILMODE, 0);
+    d3d->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+}
+
 // The faces towards the light count up, those away from it down; a mirrored world matrix
-// turns the winding, so the culling swaps.
-void DrawShadowVolume(Object3D& object, IDirect3DDevice8* d3d) {
+// turns the winding, so the culling (or the two sides' operations) swaps.
+void DrawShadowVolume(Object3D& object, IDirect3DDevice8* d3d, bool twoSided) {
     ShadowVolume* volume = object.GetShadowVolume();
-    if (IsMirrored(object)) {
+    const bool mirrored = IsMirrored(object);
+    if (twoSided) {
+        d3d->SetRenderState(D3DRS_STENCILPASS, mirrored ? D3DSTENCILOP_DECR : D3DSTENCILOP_INCR);
+        d3d->SetRenderState(D3DRS_CCW_STENCILPASS,
+                            mirrored ? D3DSTENCILOP_INCR : D3DSTENCILOP_DECR);
+        volume->Render(d3d);
+    } else if (mirrored) {
         d3d->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_INCR);
         d3d->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
         volume->Render(d3d);
@@ -320,7 +346,11 @@ void Object3DManager::RenderShadowPass() {
         return;
     }
     IDirect3DDevice8* d3d = m_pDevice->GetDevice();
+    const bool twoSided = OffersTwoSidedStencil(m_pDevice);
     BeginShadowStates(m_pDevice);
+    if (twoSided) {
+        BeginTwoSidedStencil(d3d);
+    }
     for (PtrListPos pos = m_objects->GetHeadPosition(); pos != nullptr;) {
         Object3D* object = m_objects->GetNextAs<Object3D>(pos);
         if (!CastsShadow(*object)) {
@@ -333,7 +363,10 @@ void Object3DManager::RenderShadowPass() {
         if (RebuildShadow(*object)) {
             ++shadowCount;
         }
-        DrawShadowVolume(*object, d3d);
+        DrawShadowVolume(*object, d3d, twoSided);
+    }
+    if (twoSided) {
+        EndTwoSidedStencil(d3d);
     }
     EndShadowStates(m_pDevice);
 }

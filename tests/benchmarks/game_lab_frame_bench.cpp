@@ -11,15 +11,18 @@
 //   bare_fps     the bare loop;
 //   ratio        the drawing's time over the bare loop's; frame_ratio the whole frame's;
 //   draws, triangles  per frame, as caught; capture_MB the caught frame's vertex and index copies.
-// docs/game_benchmarks.md has the figures.
+// The caught frame is saved as artefacts/benchmarks/lab_frame_shadows_<0|1>.png below the build
+// folder, to look at. docs/game_benchmarks.md has the figures.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include "game/ui/message_list.h"
 #include "platform/gfx/gfx_frame_capture.h"
 #include "platform/gfx/gl_device.h"
+#include "tests/artefact_picture.h"
 #include "tests/benchmarks/tree_game.h"
 
 namespace {
@@ -37,6 +40,23 @@ double Since(Clock::time_point t) {
 void Finish(IDirect3DDevice8* device) {
     std::vector<uint32_t> pixel;
     GfxReadBackBuffer(device, 0, 0, 1, 1, &pixel);
+}
+
+// The caught frame drawn again and read whole before it is shown.
+void SaveFrame(IDirect3DDevice8* device, GfxFrameCapture& capture, const std::string& name) {
+    GfxSurfaceInfo surface;
+    if (FAILED(GfxGetSurfaceInfo(device, &surface))) {
+        return;
+    }
+    device->BeginScene();
+    capture.Replay(device);
+    device->EndScene();
+    std::vector<uint32_t> argb;
+    if (SUCCEEDED(GfxReadBackBuffer(device, 0, 0, surface.width, surface.height, &argb))) {
+        SaveArtefactPicture("benchmarks", name, argb, static_cast<int>(surface.width),
+                            static_cast<int>(surface.height));
+    }
+    device->Present(nullptr, nullptr, nullptr, nullptr);
 }
 
 void LabFrame(benchmark::State& state);
@@ -107,6 +127,7 @@ void LabFrame(benchmark::State& state) {
     state.counters["draws"] = static_cast<double>(capture.Draws());
     state.counters["triangles"] = static_cast<double>(capture.Triangles());
     state.counters["capture_MB"] = static_cast<double>(capture.Bytes()) / (1024.0 * 1024.0);
+    SaveFrame(device, capture, "lab_frame_shadows_" + std::to_string(state.range(0)));
     capture.End();
 }
 // With the stencil shadows (the game's "Shadows" option) and without.

@@ -30,10 +30,12 @@ struct VolumeVertex {
     uint32_t diffuse;
 };
 
-// Objects of one manager on the recording device object, which has a D24S8 buffer.
+// Objects of one manager on the recording device object, which has a D24S8 buffer (and the
+// given stencil caps: none, the plain interface's device, by default).
 class ObjectDrawingTest : public ::testing::Test {
 protected:
-    ObjectDrawingTest() : manager_(nullptr, nullptr, &gpu_.Object(), nullptr) {}
+    explicit ObjectDrawingTest(uint32_t stencilCaps = 0)
+        : gpu_(64, 64, 64, stencilCaps), manager_(nullptr, nullptr, &gpu_.Object(), nullptr) {}
 
     void SetUp() override {
         ASSERT_EQ(gpu_.Created(), S_OK);
@@ -451,6 +453,44 @@ TEST_F(ObjectDrawingTest, ShadowPassStatesAndPassOrder) {
         State(D3DRS_STENCILENABLE, 0), State(D3DRS_ALPHABLENDENABLE, 0)};
     EXPECT_EQ(StatesAndDraws(), expected);
     EXPECT_EQ(RenderState(D3DRS_CULLMODE), static_cast<uint32_t>(D3DCULL_CCW));
+}
+
+// A device that offers two-sided stencil.
+class TwoSidedShadowTest : public ObjectDrawingTest {
+protected:
+    TwoSidedShadowTest() : ObjectDrawingTest(D3DSTENCILCAPS_TWOSIDED) {}
+};
+
+TEST_F(TwoSidedShadowTest, EachVolumeIsOneDrawWithCullingOff) {
+    AddObject("plain");
+    Object3D* mirrored = AddObject("mirrored");
+    mirrored->absoluteScale = {-1, 1, 1};
+    mirrored->UpdateWorldMatrix();
+
+    manager_.RenderShadowPass();
+    const std::vector<std::string> expected = {
+        State(D3DRS_ZWRITEENABLE, 0), State(D3DRS_STENCILENABLE, 1),
+        State(D3DRS_SHADEMODE, D3DSHADE_FLAT), State(D3DRS_ALPHABLENDENABLE, 1),
+        State(D3DRS_SRCBLEND, D3DBLEND_ZERO), State(D3DRS_DESTBLEND, D3DBLEND_ONE),
+        State(D3DRS_STENCILFUNC, D3DCMP_ALWAYS), State(D3DRS_STENCILFAIL, D3DSTENCILOP_KEEP),
+        State(D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP), State(D3DRS_STENCILREF, 1),
+        State(D3DRS_STENCILMASK, 0xFFFFFFFF), State(D3DRS_STENCILWRITEMASK, 0xFFFFFFFF),
+        // Both faces at once, the counter-clockwise ones as the clockwise ones but for the pass.
+        State(D3DRS_TWOSIDEDSTENCILMODE, 1), State(D3DRS_CULLMODE, D3DCULL_NONE),
+        State(D3DRS_CCW_STENCILFUNC, D3DCMP_ALWAYS),
+        State(D3DRS_CCW_STENCILFAIL, D3DSTENCILOP_KEEP),
+        State(D3DRS_CCW_STENCILZFAIL, D3DSTENCILOP_KEEP),
+        // Plain: the clockwise faces (those the default culling keeps) up, the others down.
+        State(D3DRS_STENCILPASS, D3DSTENCILOP_INCR),
+        State(D3DRS_CCW_STENCILPASS, D3DSTENCILOP_DECR), kVolume,
+        // Mirrored: the other way round.
+        State(D3DRS_STENCILPASS, D3DSTENCILOP_DECR),
+        State(D3DRS_CCW_STENCILPASS, D3DSTENCILOP_INCR), kVolume,
+        State(D3DRS_TWOSIDEDSTENCILMODE, 0), State(D3DRS_CULLMODE, D3DCULL_CCW),
+        State(D3DRS_SHADEMODE, D3DSHADE_GOURAUD), State(D3DRS_ZWRITEENABLE, 1),
+        State(D3DRS_STENCILENABLE, 0), State(D3DRS_ALPHABLENDENABLE, 0)};
+    EXPECT_EQ(StatesAndDraws(), expected);
+    EXPECT_EQ(manager_.shadowCount, 2u);
 }
 
 TEST_F(ObjectDrawingTest, ShadowVolumesAreRebuiltOnlyWhenFlagged) {
