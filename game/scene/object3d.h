@@ -281,9 +281,10 @@ public:
     void RenderShadowPass();
     // The states of that pass, for other shadows counted into the same buffer: no depth writes,
     // stencil on (always, reference 1, all masks, fail and depth-fail keep; the pass operation
-    // is the caller's), flat shading, blending zero and one. Ending them sets WORLD from the
-    // stack's top, Gouraud shading, depth writes on, stencil and blending off. Nothing without
-    // a device.
+    // is the caller's), flat shading, blending zero and one (or, where the device's caps say it
+    // honours the colour write mask, colour writes off and blending off, the factors set all
+    // the same). Ending them sets WORLD from the stack's top, Gouraud shading, depth writes on,
+    // stencil and blending off, colour writes on again. Nothing without a device.
     static void BeginShadowStates(Mirn3D* device);
     static void EndShadowStates(Mirn3D* device);
 

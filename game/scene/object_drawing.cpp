@@ -17,6 +17,8 @@ namespace {
 const D3DXVECTOR3 kShadowLight(0.4f, -0.5f, 1.0f);
 // Layers from this one up are drawn only when asked for by number (over the on-screen display).
 constexpr uint32_t kFirstOverlayLayer = 10;
+constexpr uint32_t kAllColourChannels = D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN |
+                                        D3DCOLORWRITEENABLE_BLUE | D3DCOLORWRITEENABLE_ALPHA;
 
 bool HasLoadedModel(const Object3D& object) {
     return object.GetModel() != nullptr && object.GetModel()->IsLoaded() != 0;
@@ -186,6 +188,10 @@ bool RebuildShadow(Object3D& object) {
     return true;
 }
 
+bool MasksColourWrites(const Mirn3D* device) {
+    return (device->GetCaps().PrimitiveMiscCaps & D3DPMISCCAPS_COLORWRITEENABLE) != 0;
+}
+
 // A device with two-sided stencil counts both faces of a volume in one draw.
 bool OffersTwoSidedStencil(const Mirn3D* device) {
     return (device->GetCaps().StencilCaps & D3DSTENCILCAPS_TWOSIDED) != 0;
@@ -305,7 +311,9 @@ void Object3DManager::Render(double time, uint32_t layer) {
 }
 
 // The states that make the volumes count into the stencil buffer without writing colour or
-// depth.
+// depth. A device that honours the colour write mask is spared the blend's reading and
+// writing of every covered pixel; the blend factors are set all the same, so that the states
+// after the pass do not depend on the way.
 void Object3DManager::BeginShadowStates(Mirn3D* device) {
     if (!CanDraw(device)) {
         return;
@@ -314,7 +322,11 @@ void Object3DManager::BeginShadowStates(Mirn3D* device) {
     d3d->SetRenderState(D3DRS_ZWRITEENABLE, 0);
     d3d->SetRenderState(D3DRS_STENCILENABLE, 1);
     d3d->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
-    d3d->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+    const bool masked = MasksColourWrites(device);
+    if (masked) {
+        d3d->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
+    }
+    d3d->SetRenderState(D3DRS_ALPHABLENDENABLE, masked ? 0 : 1);
     d3d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
     d3d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
     d3d->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
@@ -337,6 +349,9 @@ void Object3DManager::EndShadowStates(Mirn3D* device) {
     d3d->SetRenderState(D3DRS_ZWRITEENABLE, 1);
     d3d->SetRenderState(D3DRS_STENCILENABLE, 0);
     d3d->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+    if (MasksColourWrites(device)) {
+        d3d->SetRenderState(D3DRS_COLORWRITEENABLE, kAllColourChannels);
+    }
 }
 
 void Object3DManager::RenderShadowPass() {

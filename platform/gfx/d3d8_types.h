@@ -390,6 +390,9 @@ enum D3DSTENCILOP : uint32_t {
     D3DSTENCILOP_DECR = 8,  // wraps
 };
 
+// D3DCAPS8::PrimitiveMiscCaps: the colour channels' write mask is honoured.
+inline constexpr uint32_t D3DPMISCCAPS_COLORWRITEENABLE = 0x80;
+
 // D3DCAPS8::StencilCaps: the operations offered, and the later interface's two-sided stencil.
 inline constexpr uint32_t D3DSTENCILCAPS_KEEP = 0x01;
 inline constexpr uint32_t D3DSTENCILCAPS_ZERO = 0x02;

@@ -106,6 +106,7 @@ HRESULT GlDevice::GetDeviceCaps(D3DCAPS8* caps) {
     caps->MaxVertexIndex = 0xFFFFFF;
     caps->MaxStreams = 1;
     caps->MaxStreamStride = 255;
+    caps->PrimitiveMiscCaps = D3DPMISCCAPS_COLORWRITEENABLE;
     caps->StencilCaps = D3DSTENCILCAPS_KEEP | D3DSTENCILCAPS_ZERO | D3DSTENCILCAPS_REPLACE |
                         D3DSTENCILCAPS_INCRSAT | D3DSTENCILCAPS_DECRSAT | D3DSTENCILCAPS_INVERT |
                         D3DSTENCILCAPS_INCR | D3DSTENCILCAPS_DECR;
