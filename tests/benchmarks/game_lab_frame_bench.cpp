@@ -10,10 +10,15 @@
 //   draw_fps     the drawing alone (Game::Render);
 //   bare_fps     the bare loop;
 //   ratio        the drawing's time over the bare loop's; frame_ratio the whole frame's;
+//   draw_cpu_ms, bare_cpu_ms  the CPU time of all the process's threads (the renderer's own
+//                included) per drawing and per bare frame: the work, which a machine shared
+//                with other work moves less than the frame rates;
 //   draws, triangles  per frame, as caught; capture_MB the caught frame's vertex and index copies.
 // The caught frame is saved as artefacts/benchmarks/lab_frame_shadows_<0|1>.png below the build
 // folder, to look at. docs/game_benchmarks.md has the figures.
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <chrono>
 #include <string>
@@ -34,6 +39,13 @@ constexpr double kFrame = 1.0 / 60.0;
 
 double Since(Clock::time_point t) {
     return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+// Seconds of CPU time of all the process's threads.
+double ProcessCpu() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 // Waits for the picture: the software renderer draws in threads of its own.
@@ -99,21 +111,27 @@ void LabFrame(benchmark::State& state) {
     double frame = 0.0;
     double draw = 0.0;
     double bare = 0.0;
+    double drawCpu = 0.0;
+    double bareCpu = 0.0;
     for (auto _ : state) {
         Clock::time_point t = Clock::now();
         game->Update(kFrame);
         const Clock::time_point drawn = Clock::now();
+        double cpu = ProcessCpu();
         game->Render();
         Finish(device);
+        drawCpu += ProcessCpu() - cpu;
         draw += Since(drawn);
         frame += Since(t);
         state.PauseTiming();
         t = Clock::now();
+        cpu = ProcessCpu();
         device->BeginScene();
         capture.Replay(device);
         device->EndScene();
         device->Present(nullptr, nullptr, nullptr, nullptr);
         Finish(device);
+        bareCpu += ProcessCpu() - cpu;
         bare += Since(t);
         state.ResumeTiming();
     }
@@ -124,6 +142,8 @@ void LabFrame(benchmark::State& state) {
     state.counters["bare_fps"] = n / bare;
     state.counters["ratio"] = draw / bare;
     state.counters["frame_ratio"] = frame / bare;
+    state.counters["draw_cpu_ms"] = 1000.0 * drawCpu / n;
+    state.counters["bare_cpu_ms"] = 1000.0 * bareCpu / n;
     state.counters["draws"] = static_cast<double>(capture.Draws());
     state.counters["triangles"] = static_cast<double>(capture.Triangles());
     state.counters["capture_MB"] = static_cast<double>(capture.Bytes()) / (1024.0 * 1024.0);
