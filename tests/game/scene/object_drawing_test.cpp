@@ -70,6 +70,13 @@ protected:
         gpu_.Journal().Clear();
         return object;
     }
+    // "plain", then "mirrored" (x scale -1).
+    void AddPlainAndMirrored() {
+        AddObject("plain");
+        Object3D* mirrored = AddObject("mirrored");
+        mirrored->absoluteScale = {-1, 1, 1};
+        mirrored->UpdateWorldMatrix();
+    }
     Shader* MakeShader(uint32_t passes) {
         shaders_.push_back(std::make_unique<Shader>(&gpu_.Object()));
         for (uint32_t i = 0; i < passes; ++i) {
@@ -429,11 +436,7 @@ TEST_F(ObjectDrawingTest, ShadowPassNeedsAStencilBuffer) {
 }
 
 TEST_F(ObjectDrawingTest, ShadowPassStatesAndPassOrder) {
-    AddObject("plain");
-    Object3D* mirrored = AddObject("mirrored");
-    mirrored->absoluteScale = {-1, 1, 1};
-    mirrored->UpdateWorldMatrix();
-
+    AddPlainAndMirrored();
     manager_.RenderShadowPass();
     const std::vector<std::string> expected = {
         // Count into the stencil buffer only.
@@ -464,11 +467,7 @@ protected:
 };
 
 TEST_F(TwoSidedShadowTest, EachVolumeIsOneDrawWithCullingAndColourWritesOff) {
-    AddObject("plain");
-    Object3D* mirrored = AddObject("mirrored");
-    mirrored->absoluteScale = {-1, 1, 1};
-    mirrored->UpdateWorldMatrix();
-
+    AddPlainAndMirrored();
     manager_.RenderShadowPass();
     const std::vector<std::string> expected = {
         State(D3DRS_ZWRITEENABLE, 0), State(D3DRS_STENCILENABLE, 1),
