@@ -5,9 +5,7 @@
 // every machine, far enough apart, so that the data tree is read once.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
-#include <vector>
 
 #include "game/scene/object3d.h"
 #include "game/scene/object_tree.h"
@@ -94,7 +92,7 @@ TEST(RealRopes, DrawnOntoAWeightAndCagesHoldThemAndTheCagesCatchBalls) {
         const char* what;
         D3DXVECTOR3 at;  // the cage's place (hung 0.7 below its hook when hanging)
         bool hanging;
-        float throwSpeed;  // along x, the ball starting that much to the left of the middle
+        float throwSpeed;  // along x; a thrown ball starts a little left of the middle
     };
     const Row rows[] = {{"hanging, dropped straight", {-1.2f, 1.7f, 0}, true, 0.0f},
                         {"hanging, thrown sideways", {1.2f, 1.7f, 0}, true, 0.5f},
