@@ -44,12 +44,13 @@ void BrassPlate(Canvas& c, float y0, float y1, float radius, bool pressed) {
     }
 }
 
-// A wooden button face (message-box buttons): light oak with a dark rim.
+// A wooden button face (message-box buttons): dark stained oak with a lit rim, dark enough that
+// the controls' pale labels read on it.
 void WoodButton(Canvas& c, bool pressed, bool middle) {
     const float w = static_cast<float>(c.Width()), h = static_cast<float>(c.Height());
     c.Fill(kClear);
     Canvas face(c.Width(), c.Height());
-    PaintWoodInto(face, pressed ? Hex(0xa87a45) : Hex(0xdcb27a), Hex(0x8a5a30), 12, 0.5f);
+    PaintWoodInto(face, pressed ? Hex(0x4e3019) : Hex(0x6e4526), Hex(0x3a2212), 12, 0.5f);
     Canvas mask(c.Width(), c.Height());
     mask.Fill(kClear);
     if (middle) {
@@ -158,8 +159,9 @@ void PaintSkin(Canvas& c, const RecipeArgs& a) {
         Canvas frame(c.Width(), c.Height());
         frame.Fill(kClear);
         if (middle) {
-            frame.Rect(-2, 1, w + 2, 50, {1, 1, 1, 1});
-            frame.Rect(-2, 5, w + 2, 46, kClear);
+            // Two strips: a clear rectangle would blend to nothing and leave the middle brass.
+            frame.Rect(-2, 1, w + 2, 5, {1, 1, 1, 1});
+            frame.Rect(-2, 46, w + 2, 50, {1, 1, 1, 1});
         } else {
             frame.RoundRect(1, 1, w - 1, 50, 10, {1, 1, 1, 1});
         }
