@@ -30,6 +30,9 @@ struct GlExtensions {
     PFNGLBLENDEQUATIONPROC blendEquation = nullptr;
     PFNGLPROVOKINGVERTEXPROC provokingVertex = nullptr;
     PFNGLCOMPRESSEDTEXIMAGE2DPROC compressedTexImage2D = nullptr;
+    // Separate stencil for the two faces (OpenGL 2.0): both or neither.
+    PFNGLSTENCILOPSEPARATEPROC stencilOpSeparate = nullptr;
+    PFNGLSTENCILFUNCSEPARATEPROC stencilFuncSeparate = nullptr;
     bool s3tc = false;
 
     void Load();
@@ -420,6 +423,7 @@ private:
         return changed;
     }
     void ApplyRenderStates();
+    void ApplyStencilStates();
     void ApplyFog();
     void ApplyViewport(bool rhw);
     void ApplyTransformsAndLights(bool rhw);
