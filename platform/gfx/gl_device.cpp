@@ -56,6 +56,10 @@ D3DFORMAT FormatFromSdl(Uint32 format) {
 void ForgetTexture(void* owner, MemoryTexture* texture) {
     static_cast<GlDevice*>(owner)->Forget(texture);
 }
+
+void RestoreTextureCopy(void* owner, MemoryTexture* texture) {
+    static_cast<GlDevice*>(owner)->Restore(texture);
+}
 HRESULT GlDevice::GetDeviceCaps(D3DCAPS8* caps) {
     if (caps == nullptr) {
         return D3DERR_INVALIDCALL;

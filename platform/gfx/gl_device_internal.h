@@ -62,6 +62,8 @@ struct VertexLayout {
 VertexLayout LayoutOf(uint32_t fvf);
 
 void ForgetTexture(void* owner, MemoryTexture* texture);
+// MemoryTexture::BackendCopy::restore of the OpenGL copies.
+void RestoreTextureCopy(void* owner, MemoryTexture* texture);
 
 // One capability as last sent to the context; unknown until the first send.
 class GlSwitch {
@@ -149,6 +151,8 @@ public:
         }
         UnbindAll();
         for (MemoryTexture* texture : textures_) {
+            // The texture outlives its copy: what was dropped comes back first.
+            Restore(texture);
             const GLuint name = texture->Backend().handle;
             glDeleteTextures(1, &name);
             texture->Backend() = MemoryTexture::BackendCopy{};
@@ -279,6 +283,9 @@ public:
 
     void Activate() { MakeCurrent(); }
     void SetTap(GfxTap tap) { tap_ = std::move(tap); }
+
+    // Gives the dropped levels of a texture of this device back from its copy.
+    void Restore(MemoryTexture* texture);
 
     void Forget(MemoryTexture* texture) {
         MakeCurrent();
@@ -445,7 +452,15 @@ private:
         appliedFvf_ = state_.vertexShader;
         return needed;
     }
+    // Sends the texture's levels from its level of detail on when its version moved, then drops
+    // their memory copy where the copy holds them exactly (gl_texels.h) and the texture may
+    // drop them.
     void UploadTexture(uint32_t stage, MemoryTexture* texture);
+    // A texture whose copy another device holds: that device gives it up.
+    void TakeOver(MemoryTexture* texture);
+    void DropUploadedLevels(MemoryTexture* texture);
+    // Fills the dropped levels from the copy bound on the active unit.
+    void ReadBackLevels(MemoryTexture* texture);
     void BindWhiteTexture(uint32_t stage);
     void SetClientArray(GlClientArray* sent, GLenum array, bool on);
     void SetArrays(const VertexLayout& layout, const uint8_t* base, uint32_t stride);
