@@ -30,6 +30,10 @@ struct GlExtensions {
     PFNGLPROVOKINGVERTEXPROC provokingVertex = nullptr;
     PFNGLCOMPRESSEDTEXIMAGE2DPROC compressedTexImage2D = nullptr;
     bool s3tc = false;
+    // Sync objects (OpenGL 3.2 or ARB_sync), for the frames' pace; all three or none.
+    PFNGLFENCESYNCPROC fenceSync = nullptr;
+    PFNGLCLIENTWAITSYNCPROC clientWaitSync = nullptr;
+    PFNGLDELETESYNCPROC deleteSync = nullptr;
 
     void Load();
 };
@@ -159,6 +163,9 @@ public:
         }
         if (whiteTexture_ != 0) {
             glDeleteTextures(1, &whiteTexture_);
+        }
+        if (lastFrame_ != nullptr) {
+            ext_.deleteSync(lastFrame_);
         }
         SDL_GL_MakeCurrent(window_->Native(), nullptr);
         SDL_GL_DeleteContext(context_);
@@ -353,6 +360,7 @@ public:
         }
         MakeCurrent();
         SDL_GL_SwapWindow(window_->Native());
+        PaceFrames();
         return D3D_OK;
     }
 
@@ -452,6 +460,12 @@ private:
         appliedFvf_ = state_.vertexShader;
         return needed;
     }
+    // A software renderer draws a frame after Present has returned, and the swap of an
+    // offscreen surface does not wait for it: a fast frame loop would queue frame after frame,
+    // each with the driver's copies of its vertices, at a cost of a hundred megabytes and more.
+    // So Present waits until the frame before this one is drawn, as Direct3D drivers let the
+    // program run ahead by a frame or two.
+    void PaceFrames();
     // Sends the texture's levels from its level of detail on when its version moved, then drops
     // their memory copy where the copy holds them exactly (gl_texels.h) and the texture may
     // drop them.
@@ -490,7 +504,8 @@ private:
     uint32_t checkedStart_ = 0;
     uint32_t checkedCount_ = 0;
     uint32_t checkedLargest_ = 0;
-    GfxTap tap_;  // sees every draw and clear before it is sent (GfxSetTap)
+    GfxTap tap_;                  // sees every draw and clear before it is sent (GfxSetTap)
+    GLsync lastFrame_ = nullptr;  // the fence after the last frame presented (PaceFrames)
 };
 
 }  // namespace gldev
