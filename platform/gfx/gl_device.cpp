@@ -81,6 +81,19 @@ D3DFORMAT FormatFromSdl(Uint32 format) {
     }
 }
 
+std::vector<D3DDISPLAYMODE> ListedDisplayModes() {
+    std::vector<D3DDISPLAYMODE> listed;
+    const int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode m{};
+        if (SDL_GetDisplayMode(0, i, &m) == 0 && m.w > 0 && m.h > 0) {
+            listed.push_back({static_cast<uint32_t>(m.w), static_cast<uint32_t>(m.h),
+                              static_cast<uint32_t>(m.refresh_rate), FormatFromSdl(m.format)});
+        }
+    }
+    return listed;
+}
+
 void ForgetTexture(void* owner, MemoryTexture* texture) {
     static_cast<GlDevice*>(owner)->Forget(texture);
 }
@@ -279,20 +292,16 @@ private:
     }
 
     void GatherModes() {
-        const int count = SDL_GetNumDisplayModes(0);
-        for (int i = 0; i < count; ++i) {
-            SDL_DisplayMode m{};
-            if (SDL_GetDisplayMode(0, i, &m) != 0 || m.w <= 0 || m.h <= 0) {
-                continue;
-            }
-            const D3DFORMAT format = FormatFromSdl(m.format);
-            const uint32_t w = static_cast<uint32_t>(m.w);
-            const uint32_t h = static_cast<uint32_t>(m.h);
-            const uint32_t hz = static_cast<uint32_t>(m.refresh_rate);
-            modes_.push_back({w, h, hz, format});
+        const std::vector<D3DDISPLAYMODE> listed = gldev::ListedDisplayModes();
+        D3DDISPLAYMODE desktop{};
+        if (FAILED(GetAdapterDisplayMode(0, &desktop))) {
+            desktop = D3DDISPLAYMODE{};
+        }
+        for (const D3DDISPLAYMODE& mode : GfxOfferedModes(listed, desktop)) {
+            modes_.push_back(mode);
             // The context renders any depth into the desktop's: offer the 16-bit twin too.
-            if (D3DFormatColorBits(format) == 32) {
-                modes_.push_back({w, h, hz, D3DFMT_R5G6B5});
+            if (D3DFormatColorBits(mode.Format) == 32) {
+                modes_.push_back({mode.Width, mode.Height, mode.RefreshRate, D3DFMT_R5G6B5});
             }
         }
     }

@@ -17,6 +17,7 @@
 #include "platform/gfx/device_base.h"
 #include "platform/gfx/gl_device.h"
 #include "platform/gfx/memory_resources.h"
+#include "platform/gfx/offered_modes.h"
 #include "platform/win/window.h"
 
 namespace gldev {
@@ -50,6 +51,8 @@ GLenum BlendEquation(uint32_t op);
 void ColorToFloats(D3DCOLOR c, GLfloat out[4]);
 void ValueToFloats(const D3DCOLORVALUE& c, GLfloat out[4]);
 D3DFORMAT FormatFromSdl(Uint32 format);
+// The modes display 0 lists that have a size (gl_device.cpp).
+std::vector<D3DDISPLAYMODE> ListedDisplayModes();
 
 // Offsets of the parts of one vertex of a flexible vertex format.
 struct VertexLayout {
@@ -173,6 +176,11 @@ public:
 
     // Applies the present parameters that can change without a new context.
     HRESULT ApplyPresentParameters(const D3DPRESENT_PARAMETERS& params) {
+        if (params.Windowed == 0 &&
+            !GfxTakesFullScreen(ListedDisplayModes(), params.BackBufferWidth,
+                                params.BackBufferHeight)) {
+            return D3DERR_NOTAVAILABLE;
+        }
         if (params.Windowed == 0) {
             SDL_DisplayMode wanted{};
             wanted.w = static_cast<int>(params.BackBufferWidth);

@@ -13,10 +13,13 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/lab_archive.h"
+#include "engine/core/value_script.h"
 #include "engine/gui/mirn_wnd.h"
+#include "game/ui/btn_choose.h"
 #include "game/ui/dlg_answer_box.h"
 #include "game/ui/dlg_credits_menu.h"
 #include "game/ui/dlg_level_done.h"
@@ -85,14 +88,49 @@ protected:
     // with its spread checked.
     void Shot(const std::string& name) {
         SCOPED_TRACE(name);
+        // The back buffer as the display settings have it (the options may change its size).
+        const DisplaySettings* mode = game().GetDevice().GetDisplaySettings();
+        const uint32_t width = mode->width;
+        const uint32_t height = mode->height;
         std::vector<uint32_t> argb;
-        ASSERT_EQ(GfxReadBackBuffer(game().GetDevice().GetDevice(), 0, 0, kWidth, kHeight, &argb),
+        ASSERT_EQ(GfxReadBackBuffer(game().GetDevice().GetDevice(), 0, 0, width, height, &argb),
                   S_OK);
-        const std::string path = SaveArtefactPicture(shotFolder, name, argb, kWidth, kHeight);
+        const std::string path = SaveArtefactPicture(
+            shotFolder, name, argb, static_cast<int>(width), static_cast<int>(height));
         EXPECT_NE(path, "");
         const Spread spread = SpreadOf(argb);
         EXPECT_GE(spread.colours, 64u) << path;
         EXPECT_GT(spread.deviation, 10.0) << path;
+    }
+
+    // The display mode in use is the size given: the device's settings, its back buffer and
+    // the window's client area.
+    void ExpectDisplayMode(const UiHost::DisplayMode& size, const char* when) {
+        SCOPED_TRACE(when);
+        const DisplaySettings* settings = game().GetDevice().GetDisplaySettings();
+        EXPECT_EQ(static_cast<int32_t>(settings->width), size.width);
+        EXPECT_EQ(static_cast<int32_t>(settings->height), size.height);
+        GfxSurfaceInfo surface;
+        ASSERT_EQ(GfxGetSurfaceInfo(game().GetDevice().GetDevice(), &surface), S_OK);
+        EXPECT_EQ(static_cast<int32_t>(surface.width), size.width);
+        EXPECT_EQ(static_cast<int32_t>(surface.height), size.height);
+        int32_t w = 0;
+        int32_t h = 0;
+        game().GetWindow()->GetClientSize(&w, &h);
+        EXPECT_EQ(w, size.width);
+        EXPECT_EQ(h, size.height);
+    }
+    // The values a configuration file holds in its section, as written at the exit.
+    static void ExpectSaved(const char* path, const char* section,
+                            const std::vector<std::pair<const char*, int32_t>>& values) {
+        ValueScript saved;
+        ASSERT_EQ(saved.Load(path, section), S_OK) << path;
+        for (const auto& [key, value] : values) {
+            EXPECT_EQ(saved.GetFloat(key, -1.0f), static_cast<float>(value)) << path << " " << key;
+        }
+    }
+    static std::string TextOf(const CMirnString& text) {
+        return text.GetText() != nullptr ? text.GetText() : "";
     }
 
     // The middle of a window (a dialog's control) on the screen.

@@ -3,11 +3,12 @@
 // driver, and driven only by synthetic mouse and keyboard input through the platform layer: the
 // start screen, the campaign's first experiment solved with parts dragged from the parts bar and
 // the S key, the level-done dialog with its score, on to the next experiment, back to the start
-// screen through the board's exit button and the question's Yes; the options changed (shadows,
-// a volume) and taken with OK; then a second start of the
-// program that ends through the credits' quit button with status 0 and its configuration written
-// back, having said in its ticker that the campaign laboratory, damaged in between, could not be
-// read, and with the options kept. Each screen passed is saved as a picture in the build folder
+// screen through the board's exit button and the question's Yes; the options changed (the
+// display mode one size down, the shadows, the four volumes) and taken with OK, the start screen
+// and the options drawn at the new size; then a second start of the program that ends through the
+// credits' quit button with status 0 and its configuration written back, having said in its ticker
+// that the campaign laboratory, damaged in between, could not be read, and with the display mode
+// and the options kept. Each screen passed is saved as a picture in the build folder
 // (artefacts/play_through/NN_<screen>.png) and must show a spread of colours (no screen all one
 // colour). One test: the start on the data tree is the heavy part.
 
@@ -90,27 +91,83 @@ TEST_F(PlayThrough, AsAPlayerMeetsIt) {
     EXPECT_EQ(Zor().m_bStartScreen, 1);
     Shot("08_start_screen_again");
 
-    // The options: the mouse over a control gives it the focus, the arrow keys change it; the
-    // shadows on, the sound effects' volume down by five steps; OK.
+    // The options: the display mode one size down by a click on its choice's left arrow; the
+    // mouse over a control gives it the focus, the arrow keys change it: the shadows switched,
+    // the four volumes down by three steps each; OK. The window, the back buffer, the GUI's scale
+    // and the "3DInit" settings take the new size at once.
     ClickNode("mo_startscreen_note_options");
     CDlgOptionMenu* options = game().GetDlgOptionMenu();
     ASSERT_TRUE(options->IsVisible());
+    const std::vector<UiHost::DisplayMode>* modes = game().GetDisplayModes();
+    ASSERT_NE(modes, nullptr);
+    const DisplaySettings before = *game().GetDevice().GetDisplaySettings();
+    const auto current = std::find_if(modes->begin(), modes->end(), [&before](const auto& m) {
+        return m.width == static_cast<int32_t>(before.width) &&
+               m.height == static_cast<int32_t>(before.height);
+    });
+    ASSERT_NE(current, modes->end()) << "the game offers no mode of the window's size";
+    ASSERT_NE(current, modes->begin()) << "the game offers no smaller mode";
+    const UiHost::DisplayMode chosen = *(current - 1);
+    auto* modeChoice =
+        dynamic_cast<CBtnChoose*>(options->GetChildById(CDlgOptionMenu::kDisplayMode));
+    ASSERT_NE(modeChoice, nullptr);
+    ClickWindow(modeChoice->GetArrow(0));
+    ASSERT_NE(modeChoice->GetCurItem(), nullptr);
+    EXPECT_EQ(TextOf(modeChoice->GetCurItem()->text),
+              std::to_string(chosen.width) + " x " + std::to_string(chosen.height));
     const int32_t shadows = game().GetOptionValue(GameOption::Shadows);
-    const int32_t volume = game().GetOptionValue(GameOption::SoundFXVol);
     Hover(CentreOf(options->GetChildById(CDlgOptionMenu::kShadows)));
     Tap(shadows == 0 ? PK_RIGHT : PK_LEFT);
-    Hover(CentreOf(options->GetChildById(CDlgOptionMenu::kSoundFxVolume)));
-    for (int i = 0; i < 5; ++i) {
-        Tap(PK_LEFT);
+    const struct {
+        int32_t slider;
+        GameOption option;
+    } volumes[] = {{CDlgOptionMenu::kSoundFxVolume, GameOption::SoundFXVol},
+                   {CDlgOptionMenu::kSpeechVolume, GameOption::SpeechVol},
+                   {CDlgOptionMenu::kMusicGameVolume, GameOption::MusicGameVol},
+                   {CDlgOptionMenu::kMusicCdVolume, GameOption::MusicCDVol}};
+    std::vector<int32_t> volumesBefore;
+    for (const auto& v : volumes) {
+        volumesBefore.push_back(game().GetOptionValue(v.option));
+        Hover(CentreOf(options->GetChildById(v.slider)));
+        for (int i = 0; i < 3; ++i) {
+            Tap(PK_LEFT);
+        }
     }
     Steps(2);
     Shot("09_options");
+    const float scaleBefore = game().GetGuiScaleX();
     ClickWindow(options->GetChildById(CDlgOptionMenu::kOk));
     EXPECT_FALSE(options->IsVisible());
     const int32_t shadowsSet = game().GetOptionValue(GameOption::Shadows);
-    const int32_t volumeSet = game().GetOptionValue(GameOption::SoundFXVol);
     EXPECT_NE(shadowsSet, shadows);
-    EXPECT_LT(volumeSet, volume);
+    std::vector<int32_t> volumesSet;
+    for (size_t i = 0; i < std::size(volumes); ++i) {
+        volumesSet.push_back(game().GetOptionValue(volumes[i].option));
+        // The slider shows (volume + 10000) / 100, three steps less give its new volume.
+        const int32_t steps = std::max((volumesBefore[i] + 10000) / 100 - 3, 0);
+        EXPECT_EQ(volumesSet[i], steps * 100 - 10000) << "volume " << i;
+        EXPECT_LT(volumesSet[i], volumesBefore[i]) << "volume " << i;
+    }
+    ExpectDisplayMode(chosen, "after OK");
+    EXPECT_FLOAT_EQ(game().GetGuiScaleX(), scaleBefore * static_cast<float>(chosen.width) /
+                                               static_cast<float>(before.width));
+    ValueScript& init = game().Get3DInitSection();
+    EXPECT_EQ(init.GetFloat("Width", 0.0f), static_cast<float>(chosen.width));
+    EXPECT_EQ(init.GetFloat("Height", 0.0f), static_cast<float>(chosen.height));
+    // The start screen drawn at the new size, its notes picked there and the dialog laid out
+    // there: the options again show the mode in use; Cancel changes nothing.
+    Steps(3);
+    Shot("10_start_screen_new_mode");
+    ClickNode("mo_startscreen_note_options");
+    ASSERT_TRUE(options->IsVisible());
+    ASSERT_NE(modeChoice->GetCurItem(), nullptr);
+    EXPECT_EQ(TextOf(modeChoice->GetCurItem()->text),
+              std::to_string(chosen.width) + " x " + std::to_string(chosen.height));
+    Steps(2);
+    Shot("11_options_new_mode");
+    ClickWindow(options->GetChildById(CDlgOptionMenu::kCancel));
+    EXPECT_FALSE(options->IsVisible());
+    ExpectDisplayMode(chosen, "after Cancel");
 
     // The run loop's end: the configuration written back.
     const auto past = fs::file_time_type::clock::now() - std::chrono::hours(1);
@@ -123,6 +180,19 @@ TEST_F(PlayThrough, AsAPlayerMeetsIt) {
     for (const std::string& file : configs) {
         EXPECT_GT(fs::last_write_time(file), past) << file;
     }
+    const std::vector<std::pair<const char*, int32_t>> savedMode = {
+        {"Width", chosen.width},
+        {"Height", chosen.height},
+        {"BPP", before.bpp},
+        {"Fullscreen", static_cast<int32_t>(before.fullscreen)},
+        {"MultiSampleType", static_cast<int32_t>(before.multiSampleType)},
+        {"VSync", static_cast<int32_t>(before.vsync)}};
+    ExpectSaved("scripts/config/3dinit.vsc", "3DInit", savedMode);
+    ExpectSaved("scripts/config/config.vsc", "Config",
+                {{"SoundFXVol", volumesSet[0]},
+                 {"SpeechVol", volumesSet[1]},
+                 {"MusicGameVol", volumesSet[2]},
+                 {"MusicCDVol", volumesSet[3]}});
 
     // A second start of the program, through its run loop, with the campaign laboratory
     // damaged: the start screen says so in the ticker, the file stays as it is, the game goes
@@ -134,7 +204,7 @@ TEST_F(PlayThrough, AsAPlayerMeetsIt) {
     WriteBytes(lab, damaged);
     ResetGame();
     FlowGame& g = game();
-    g.OnFrame(3, [this, &lab, &damaged, shadowsSet, volumeSet](FlowGame& f) {
+    g.OnFrame(3, [&, this](FlowGame& f) {
         ASSERT_EQ(f.GetZorGame()->m_bStartScreen, 1);
         EXPECT_EQ(f.GetZorGame()->m_pLab->GetRecordCount(), 0u);
         bool said = false;
@@ -147,14 +217,17 @@ TEST_F(PlayThrough, AsAPlayerMeetsIt) {
         EXPECT_EQ(ReadBytes(lab), damaged);
         // The options as the first start left them.
         EXPECT_EQ(f.GetOptionValue(GameOption::Shadows), shadowsSet);
-        EXPECT_EQ(f.GetOptionValue(GameOption::SoundFXVol), volumeSet);
-        Shot("10_start_screen_damaged_lab");
+        for (size_t i = 0; i < std::size(volumes); ++i) {
+            EXPECT_EQ(f.GetOptionValue(volumes[i].option), volumesSet[i]) << "volume " << i;
+        }
+        ExpectDisplayMode(chosen, "at the second start");
+        Shot("12_start_screen_damaged_lab");
         f.GetSceneWorld()->GetLiveTree()->UpdateTransforms(nullptr);
         f.Click(NodePixel(Live("mo_startscreen_note_quit")), 4);
     });
     g.OnFrame(6, [this](FlowGame& f) {
         ASSERT_TRUE(f.GetDlgCreditsMenu()->IsVisible());
-        Shot("11_credits");
+        Shot("13_credits");
         const GuiRect& r =
             f.GetDlgCreditsMenu()->GetChildById(CDlgCreditsMenu::kQuit)->GetScreenRect();
         f.Click(D3DXVECTOR3(static_cast<float>(r.left + r.right) / 2.0f,
@@ -169,6 +242,7 @@ TEST_F(PlayThrough, AsAPlayerMeetsIt) {
     for (const std::string& file : configs) {
         EXPECT_GT(fs::last_write_time(file), past) << file;
     }
+    ExpectSaved("scripts/config/3dinit.vsc", "3DInit", savedMode);
     for (const std::string& line : LogTexts("ZOR.log")) {
         EXPECT_EQ(line.find("FAILED"), std::string::npos) << line;
     }
