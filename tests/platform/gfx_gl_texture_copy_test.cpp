@@ -9,14 +9,11 @@
 #include "platform/gfx/d3d8.h"
 #include "platform/gfx/gl_device.h"
 #include "platform/gfx/memory_resources.h"
-#include "platform/win/backend.h"
-#include "platform/win/window.h"
+#include "tests/platform/gl_window_device.h"
 #include "tests/platform/windowed_params.h"
 
 namespace {
 
-constexpr uint32_t kWidth = 64;
-constexpr uint32_t kHeight = 64;
 constexpr uint32_t kFvfTextured = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
 struct TexturedVertex {
@@ -86,38 +83,8 @@ std::vector<bool> Dropped(IDirect3DTexture8* texture) {
     return dropped;
 }
 
-class GlTextureCopyTest : public ::testing::Test {
+class GlTextureCopyTest : public GlWindowDeviceTest<64, 64> {
 protected:
-    void SetUp() override {
-        PlatformSetBackend(PlatformBackend::Sdl);
-        PlatformWindowDesc desc;
-        desc.clientWidth = kWidth;
-        desc.clientHeight = kHeight;
-        ASSERT_EQ(window_.Create(desc), S_OK);
-        d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
-        ASSERT_NE(d3d_, nullptr);
-        ASSERT_EQ(CreateDevice(), S_OK);
-    }
-    void TearDown() override {
-        if (device_ != nullptr) {
-            device_->Release();
-        }
-        if (d3d_ != nullptr) {
-            d3d_->Release();
-        }
-        window_.Destroy();
-    }
-    HRESULT CreateDevice() {
-        D3DPRESENT_PARAMETERS pp = WindowedParams();
-        const HRESULT hr = d3d_->CreateDevice(0, D3DDEVTYPE_HAL, &window_,
-                                              D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device_);
-        if (SUCCEEDED(hr)) {
-            device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
-            device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-            device_->SetRenderState(D3DRS_LIGHTING, 0);
-        }
-        return hr;
-    }
     IDirect3DTexture8* Create(uint32_t size, uint32_t levels, D3DFORMAT format) {
         IDirect3DTexture8* texture = nullptr;
         EXPECT_EQ(device_->CreateTexture(size, size, levels, 0, format, D3DPOOL_MANAGED, &texture),
@@ -147,10 +114,6 @@ protected:
         EXPECT_EQ(GfxReadBackBuffer(device_, kWidth / 2, kHeight / 2, 1, 1, &argb), D3D_OK);
         return argb.empty() ? 0 : argb[0] & 0xFFFFFFu;
     }
-
-    PlatformWindow window_;
-    IDirect3D8* d3d_ = nullptr;
-    IDirect3DDevice8* device_ = nullptr;
 };
 
 TEST_F(GlTextureCopyTest, LocksAfterTheDropGiveEveryLevelBackExactly) {
