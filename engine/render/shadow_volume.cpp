@@ -1,7 +1,9 @@
 #include "engine/render/shadow_volume.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "engine/render/model.h"
 #include "engine/render/vertex_formats.h"
@@ -38,6 +40,36 @@ void WritePosition(ShadowVertex* v, const D3DXVECTOR3& p) {
     v->z = p.z;
 }
 
+// The bits of a vertex's position in one frame: equal bits, the same point.
+struct PositionBits {
+    uint32_t x, y, z;
+
+    bool operator==(const PositionBits& o) const { return x == o.x && y == o.y && z == o.z; }
+    bool operator<(const PositionBits& o) const {
+        return x != o.x ? x < o.x : (y != o.y ? y < o.y : z < o.z);
+    }
+};
+
+PositionBits BitsOf(const VertexPNT1& v) {
+    PositionBits bits;
+    std::memcpy(&bits.x, &v.x, sizeof(bits.x));
+    std::memcpy(&bits.y, &v.y, sizeof(bits.y));
+    std::memcpy(&bits.z, &v.z, sizeof(bits.z));
+    return bits;
+}
+
+// True when vertices i and j stand at the same point in every frame.
+bool SameInEveryFrame(const VertexPNT1* frames, uint32_t vertices, uint32_t count, uint32_t i,
+                      uint32_t j) {
+    for (uint32_t f = 0; f < count; ++f) {
+        const VertexPNT1* frame = frames + static_cast<size_t>(f) * vertices;
+        if (!(BitsOf(frame[i]) == BitsOf(frame[j]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 ShadowVolume::~ShadowVolume() {
@@ -65,9 +97,94 @@ HRESULT ShadowVolume::Create(IDirect3DDevice8* device, Model* model) {
         Release();
         return E_OUTOFMEMORY;
     }
+    m_pEdgeKeys.reset(new (std::nothrow) uint64_t[triangles * 3]);
+    m_pEdgeDropped.reset(new (std::nothrow) uint8_t[triangles * 3]);
+    const uint32_t vertices = model->GetHeader()->vertices;
+    m_pWelded.reset(new (std::nothrow) uint16_t[vertices]);
+    if (!m_pEdgeKeys || !m_pEdgeDropped || !m_pWelded) {
+        Release();
+        return E_OUTOFMEMORY;
+    }
     m_nEdgeCapacity = static_cast<uint32_t>(triangles * 3);
     m_pModel = model;
+    WeldVertices();
     return S_OK;
+}
+
+void ShadowVolume::WeldVertices() {
+    const ModelHeader& h = *m_pModel->GetHeader();
+    for (uint32_t i = 0; i < h.vertices; ++i) {
+        m_pWelded[i] = static_cast<uint16_t>(i);
+    }
+    uint8_t* bytes = nullptr;
+    if (m_pModel->GetVertexBuffer() == nullptr ||
+        FAILED(m_pModel->GetVertexBuffer()->Lock(0, 0, &bytes, 0))) {
+        return;  // unwelded: the volumes stay right, only larger
+    }
+    const VertexPNT1* frames = reinterpret_cast<const VertexPNT1*>(bytes);
+    std::vector<uint32_t> order(h.vertices);
+    for (uint32_t i = 0; i < h.vertices; ++i) {
+        order[i] = i;
+    }
+    std::sort(order.begin(), order.end(), [&](uint32_t i, uint32_t j) {
+        const PositionBits a = BitsOf(frames[i]), b = BitsOf(frames[j]);
+        return a < b || (a == b && i < j);
+    });
+    // Within a run of the same first-frame point, each vertex takes the lowest index that
+    // matches it in every frame.
+    for (size_t run = 0; run < order.size();) {
+        size_t end = run + 1;
+        while (end < order.size() && BitsOf(frames[order[end]]) == BitsOf(frames[order[run]])) {
+            ++end;
+        }
+        for (size_t k = run + 1; k < end; ++k) {
+            for (size_t first = run; first < k; ++first) {
+                if (m_pWelded[order[first]] == order[first] &&
+                    SameInEveryFrame(frames, h.vertices, h.frames, order[first], order[k])) {
+                    m_pWelded[order[k]] = static_cast<uint16_t>(order[first]);
+                    break;
+                }
+            }
+        }
+        run = end;
+    }
+    m_pModel->GetVertexBuffer()->Unlock();
+}
+
+void ShadowVolume::DropCoincidentEdges() {
+    // Key: the welded pair, low index first, then the direction, then the edge's place.
+    uint32_t keys = 0;
+    for (uint32_t e = 0; e < m_nEdges; ++e) {
+        const uint64_t a = m_pWelded[m_pEdges[e].a], b = m_pWelded[m_pEdges[e].b];
+        m_pEdgeDropped[e] = a == b ? 1 : 0;  // both ends at one point: no pixel
+        if (a != b) {
+            const uint64_t pair = a < b ? (a << 16 | b) : (b << 16 | a);
+            m_pEdgeKeys[keys++] = pair << 33 | (a > b ? uint64_t{1} << 32 : 0) | e;
+        }
+    }
+    std::sort(m_pEdgeKeys.get(), m_pEdgeKeys.get() + keys);
+    // In each run of one pair the forward edges come first: as many of them as there are
+    // backward ones go with those.
+    for (uint32_t run = 0; run < keys;) {
+        uint32_t end = run, forward = 0;
+        while (end < keys && m_pEdgeKeys[end] >> 33 == m_pEdgeKeys[run] >> 33) {
+            forward += (m_pEdgeKeys[end] >> 32 & 1) == 0 ? 1 : 0;
+            ++end;
+        }
+        const uint32_t pairs = std::min(forward, end - run - forward);
+        for (uint32_t k = 0; k < pairs; ++k) {
+            m_pEdgeDropped[m_pEdgeKeys[run + k] & 0xFFFFFFFFu] = 1;
+            m_pEdgeDropped[m_pEdgeKeys[run + forward + k] & 0xFFFFFFFFu] = 1;
+        }
+        run = end;
+    }
+    uint32_t kept = 0;
+    for (uint32_t e = 0; e < m_nEdges; ++e) {
+        if (m_pEdgeDropped[e] == 0) {
+            m_pEdges[kept++] = m_pEdges[e];
+        }
+    }
+    m_nEdges = kept;
 }
 
 void ShadowVolume::Release() {
@@ -76,6 +193,9 @@ void ShadowVolume::Release() {
         m_pVertexBuffer = nullptr;
     }
     m_pEdges.reset();
+    m_pEdgeKeys.reset();
+    m_pEdgeDropped.reset();
+    m_pWelded.reset();
     m_nEdgeCapacity = 0;
     m_nEdges = 0;
     m_pModel = nullptr;
@@ -120,6 +240,7 @@ HRESULT ShadowVolume::Build(const D3DXVECTOR3* extrusion, uint32_t frameA, uint3
                              blend ? frames + static_cast<size_t>(frameB) * h.vertices : nullptr,
                              w};
     CollectSilhouette(reinterpret_cast<const uint16_t*>(indexBytes), h.triangles, *extrusion, p);
+    DropCoincidentEdges();
     hr = Extrude(*extrusion, p);
     m_pModel->GetVertexBuffer()->Unlock();
     m_pModel->GetIndexBuffer()->Unlock();

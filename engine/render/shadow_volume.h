@@ -16,7 +16,9 @@ struct ShadowEdge {
 
 // The side faces of a model's silhouette pushed along a vector, in the model's own space, for
 // the stencil shadow pass. Buffers are sized once for the worst case, so a build never
-// allocates.
+// allocates. Faces that meet at a seam of duplicated vertices (a texture seam, a hard edge)
+// share no indices, so both give the seam's edge, once each way: such coincident pairs count up
+// and down over the same pixels and are dropped, as are edges whose two ends coincide.
 class ShadowVolume {
 public:
     static constexpr uint32_t kFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE;
@@ -58,10 +60,18 @@ private:
                            const D3DXVECTOR3& extrusion, const Positions& p);
     template <class Positions>
     HRESULT Extrude(const D3DXVECTOR3& extrusion, const Positions& p);
+    // Each vertex's lowest-numbered twin at the same point in every frame (itself when none).
+    void WeldVertices();
+    // Drops the collected edges of opposite direction between the same welded points, a pair
+    // at a time, and the edges between one welded point and itself.
+    void DropCoincidentEdges();
 
     Model* m_pModel = nullptr;
     IDirect3DVertexBuffer8* m_pVertexBuffer = nullptr;
     std::unique_ptr<ShadowEdge[]> m_pEdges;
+    std::unique_ptr<uint64_t[]> m_pEdgeKeys;    // the drop's sort keys, one per edge
+    std::unique_ptr<uint8_t[]> m_pEdgeDropped;  // the drop's marks, one per edge
+    std::unique_ptr<uint16_t[]> m_pWelded;      // per model vertex
     uint32_t m_nEdgeCapacity = 0;
     uint32_t m_nEdges = 0;
     uint32_t m_nVertices = 0;

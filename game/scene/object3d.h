@@ -270,7 +270,10 @@ public:
     void Render(double time, uint32_t layer);
     // Counts the shadow volumes of the active, shadow-casting model objects into the stencil
     // buffer (faces towards the light up, away from it down, both wrapping), leaving colour and
-    // depth alone; the caller then darkens every pixel whose count is 1 or more. A volume flagged
+    // depth alone; the caller then darkens every pixel whose count is 1 or more. Each volume is
+    // drawn twice, the front faces culled and then the back ones, or once with culling off where
+    // the device's stencil caps offer two-sided stencil (set up around the volumes, culling
+    // counter-clockwise and the mode off again after them). A volume flagged
     // dirty is first rebuilt along the fixed light (0.4, -0.5, 1.0) turned into the model's
     // space, times -shadowLength; shadowCount tells how many were. Nothing at all happens without
     // a D24S8 depth-stencil buffer. Ends with WORLD from the stack's top, Gouraud shading, depth
@@ -278,9 +281,10 @@ public:
     void RenderShadowPass();
     // The states of that pass, for other shadows counted into the same buffer: no depth writes,
     // stencil on (always, reference 1, all masks, fail and depth-fail keep; the pass operation
-    // is the caller's), flat shading, blending zero and one. Ending them sets WORLD from the
-    // stack's top, Gouraud shading, depth writes on, stencil and blending off. Nothing without
-    // a device.
+    // is the caller's), flat shading, blending zero and one (or, where the device's caps say it
+    // honours the colour write mask, colour writes off and blending off, the factors set all
+    // the same). Ending them sets WORLD from the stack's top, Gouraud shading, depth writes on,
+    // stencil and blending off, colour writes on again. Nothing without a device.
     static void BeginShadowStates(Mirn3D* device);
     static void EndShadowStates(Mirn3D* device);
 

@@ -17,6 +17,8 @@ namespace {
 const D3DXVECTOR3 kShadowLight(0.4f, -0.5f, 1.0f);
 // Layers from this one up are drawn only when asked for by number (over the on-screen display).
 constexpr uint32_t kFirstOverlayLayer = 10;
+constexpr uint32_t kAllColourChannels = D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN |
+                                        D3DCOLORWRITEENABLE_BLUE | D3DCOLORWRITEENABLE_ALPHA;
 
 bool HasLoadedModel(const Object3D& object) {
     return object.GetModel() != nullptr && object.GetModel()->IsLoaded() != 0;
@@ -186,11 +188,41 @@ bool RebuildShadow(Object3D& object) {
     return true;
 }
 
+bool MasksColourWrites(const Mirn3D* device) {
+    return (device->GetCaps().PrimitiveMiscCaps & D3DPMISCCAPS_COLORWRITEENABLE) != 0;
+}
+
+// A device with two-sided stencil counts both faces of a volume in one draw.
+bool OffersTwoSidedStencil(const Mirn3D* device) {
+    return (device->GetCaps().StencilCaps & D3DSTENCILCAPS_TWOSIDED) != 0;
+}
+
+// The states of one-draw volumes around the pass: culling off, the counter-clockwise faces
+// always passing and keeping on stencil or depth failure, as the clockwise ones do.
+void BeginTwoSidedStencil(IDirect3DDevice8* d3d) {
+    d3d->SetRenderState(D3DRS_TWOSIDEDSTENCILMODE, 1);
+    d3d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    d3d->SetRenderState(D3DRS_CCW_STENCILFUNC, D3DCMP_ALWAYS);
+    d3d->SetRenderState(D3DRS_CCW_STENCILFAIL, D3DSTENCILOP_KEEP);
+    d3d->SetRenderState(D3DRS_CCW_STENCILZFAIL, D3DSTENCILOP_KEEP);
+}
+
+void EndTwoSidedStencil(IDirect3DDevice8* d3d) {
+    d3d->SetRenderState(D3DRS_TWOSIDEDSTENCILMODE, 0);
+    d3d->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+}
+
 // The faces towards the light count up, those away from it down; a mirrored world matrix
-// turns the winding, so the culling swaps.
-void DrawShadowVolume(Object3D& object, IDirect3DDevice8* d3d) {
+// turns the winding, so the culling (or the two sides' operations) swaps.
+void DrawShadowVolume(Object3D& object, IDirect3DDevice8* d3d, bool twoSided) {
     ShadowVolume* volume = object.GetShadowVolume();
-    if (IsMirrored(object)) {
+    const bool mirrored = IsMirrored(object);
+    if (twoSided) {
+        d3d->SetRenderState(D3DRS_STENCILPASS, mirrored ? D3DSTENCILOP_DECR : D3DSTENCILOP_INCR);
+        d3d->SetRenderState(D3DRS_CCW_STENCILPASS,
+                            mirrored ? D3DSTENCILOP_INCR : D3DSTENCILOP_DECR);
+        volume->Render(d3d);
+    } else if (mirrored) {
         d3d->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_INCR);
         d3d->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
         volume->Render(d3d);
@@ -279,7 +311,9 @@ void Object3DManager::Render(double time, uint32_t layer) {
 }
 
 // The states that make the volumes count into the stencil buffer without writing colour or
-// depth.
+// depth. A device that honours the colour write mask is spared the blend's reading and
+// writing of every covered pixel; the blend factors are set all the same, so that the states
+// after the pass do not depend on the way.
 void Object3DManager::BeginShadowStates(Mirn3D* device) {
     if (!CanDraw(device)) {
         return;
@@ -288,7 +322,11 @@ void Object3DManager::BeginShadowStates(Mirn3D* device) {
     d3d->SetRenderState(D3DRS_ZWRITEENABLE, 0);
     d3d->SetRenderState(D3DRS_STENCILENABLE, 1);
     d3d->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
-    d3d->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+    const bool masked = MasksColourWrites(device);
+    if (masked) {
+        d3d->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
+    }
+    d3d->SetRenderState(D3DRS_ALPHABLENDENABLE, masked ? 0 : 1);
     d3d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
     d3d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
     d3d->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
@@ -311,6 +349,9 @@ void Object3DManager::EndShadowStates(Mirn3D* device) {
     d3d->SetRenderState(D3DRS_ZWRITEENABLE, 1);
     d3d->SetRenderState(D3DRS_STENCILENABLE, 0);
     d3d->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+    if (MasksColourWrites(device)) {
+        d3d->SetRenderState(D3DRS_COLORWRITEENABLE, kAllColourChannels);
+    }
 }
 
 void Object3DManager::RenderShadowPass() {
@@ -320,7 +361,11 @@ void Object3DManager::RenderShadowPass() {
         return;
     }
     IDirect3DDevice8* d3d = m_pDevice->GetDevice();
+    const bool twoSided = OffersTwoSidedStencil(m_pDevice);
     BeginShadowStates(m_pDevice);
+    if (twoSided) {
+        BeginTwoSidedStencil(d3d);
+    }
     for (PtrListPos pos = m_objects->GetHeadPosition(); pos != nullptr;) {
         Object3D* object = m_objects->GetNextAs<Object3D>(pos);
         if (!CastsShadow(*object)) {
@@ -333,7 +378,10 @@ void Object3DManager::RenderShadowPass() {
         if (RebuildShadow(*object)) {
             ++shadowCount;
         }
-        DrawShadowVolume(*object, d3d);
+        DrawShadowVolume(*object, d3d, twoSided);
+    }
+    if (twoSided) {
+        EndTwoSidedStencil(d3d);
     }
     EndShadowStates(m_pDevice);
 }

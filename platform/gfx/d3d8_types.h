@@ -327,8 +327,17 @@ enum D3DRENDERSTATETYPE : uint32_t {
     D3DRS_COLORWRITEENABLE = 168,
     D3DRS_TWEENFACTOR = 170,
     D3DRS_BLENDOP = 171,
+    // Two-sided stencil, numbered as the later interface numbers it, for a device whose stencil
+    // caps offer D3DSTENCILCAPS_TWOSIDED: with the mode on, the STENCIL* operations and function
+    // apply to the clockwise faces and these to the counter-clockwise ones (mask and reference
+    // are shared), so a shadow volume counts in one draw with culling off.
+    D3DRS_TWOSIDEDSTENCILMODE = 185,
+    D3DRS_CCW_STENCILFAIL = 186,
+    D3DRS_CCW_STENCILZFAIL = 187,
+    D3DRS_CCW_STENCILPASS = 188,
+    D3DRS_CCW_STENCILFUNC = 189,
 };
-inline constexpr uint32_t kD3DRenderStateCount = 172;  // one past the largest value
+inline constexpr uint32_t kD3DRenderStateCount = 190;  // one past the largest value
 
 enum D3DZBUFFERTYPE : uint32_t { D3DZB_FALSE = 0, D3DZB_TRUE = 1, D3DZB_USEW = 2 };
 enum D3DFILLMODE : uint32_t { D3DFILL_POINT = 1, D3DFILL_WIREFRAME = 2, D3DFILL_SOLID = 3 };
@@ -380,6 +389,20 @@ enum D3DSTENCILOP : uint32_t {
     D3DSTENCILOP_INCR = 7,  // wraps
     D3DSTENCILOP_DECR = 8,  // wraps
 };
+
+// D3DCAPS8::PrimitiveMiscCaps: the colour channels' write mask is honoured.
+inline constexpr uint32_t D3DPMISCCAPS_COLORWRITEENABLE = 0x80;
+
+// D3DCAPS8::StencilCaps: the operations offered, and the later interface's two-sided stencil.
+inline constexpr uint32_t D3DSTENCILCAPS_KEEP = 0x01;
+inline constexpr uint32_t D3DSTENCILCAPS_ZERO = 0x02;
+inline constexpr uint32_t D3DSTENCILCAPS_REPLACE = 0x04;
+inline constexpr uint32_t D3DSTENCILCAPS_INCRSAT = 0x08;
+inline constexpr uint32_t D3DSTENCILCAPS_DECRSAT = 0x10;
+inline constexpr uint32_t D3DSTENCILCAPS_INVERT = 0x20;
+inline constexpr uint32_t D3DSTENCILCAPS_INCR = 0x40;
+inline constexpr uint32_t D3DSTENCILCAPS_DECR = 0x80;
+inline constexpr uint32_t D3DSTENCILCAPS_TWOSIDED = 0x100;
 
 enum D3DFOGMODE : uint32_t {
     D3DFOG_NONE = 0,

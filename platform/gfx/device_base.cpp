@@ -85,6 +85,10 @@ void DeviceState::SetDefaults(uint32_t width, uint32_t height, bool autoDepthSte
     rs[D3DRS_POINTSIZE_MAX] = FloatToDword(64.0f);
     rs[D3DRS_COLORWRITEENABLE] = 0xF;
     rs[D3DRS_BLENDOP] = D3DBLENDOP_ADD;
+    rs[D3DRS_CCW_STENCILFAIL] = D3DSTENCILOP_KEEP;
+    rs[D3DRS_CCW_STENCILZFAIL] = D3DSTENCILOP_KEEP;
+    rs[D3DRS_CCW_STENCILPASS] = D3DSTENCILOP_KEEP;
+    rs[D3DRS_CCW_STENCILFUNC] = D3DCMP_ALWAYS;
 
     for (uint32_t stage = 0; stage < kD3DTextureStages; ++stage) {
         uint32_t* ts = stageStates[stage];

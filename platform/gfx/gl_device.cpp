@@ -12,6 +12,20 @@ namespace gldev {
 
 bool g_bCombine3 = false;
 
+namespace {
+
+// The context's OpenGL major version ("2.1 Mesa ..." gives 2), 0 when it does not say.
+int ContextMajorVersion() {
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    int major = 0;
+    for (const char* c = version; c != nullptr && *c >= '0' && *c <= '9'; ++c) {
+        major = major * 10 + (*c - '0');
+    }
+    return major;
+}
+
+}  // namespace
+
 void GlExtensions::Load() {
     activeTexture =
         reinterpret_cast<PFNGLACTIVETEXTUREPROC>(SDL_GL_GetProcAddress("glActiveTexture"));
@@ -28,6 +42,17 @@ void GlExtensions::Load() {
     }
     compressedTexImage2D = reinterpret_cast<PFNGLCOMPRESSEDTEXIMAGE2DPROC>(
         SDL_GL_GetProcAddress("glCompressedTexImage2D"));
+    // The lookup answers for names a context lacks, so the version decides.
+    if (ContextMajorVersion() >= 2) {
+        stencilOpSeparate = reinterpret_cast<PFNGLSTENCILOPSEPARATEPROC>(
+            SDL_GL_GetProcAddress("glStencilOpSeparate"));
+        stencilFuncSeparate = reinterpret_cast<PFNGLSTENCILFUNCSEPARATEPROC>(
+            SDL_GL_GetProcAddress("glStencilFuncSeparate"));
+    }
+    if (stencilOpSeparate == nullptr || stencilFuncSeparate == nullptr) {
+        stencilOpSeparate = nullptr;
+        stencilFuncSeparate = nullptr;
+    }
     s3tc = compressedTexImage2D != nullptr &&
            SDL_GL_ExtensionSupported("GL_EXT_texture_compression_s3tc");
     g_bCombine3 = SDL_GL_ExtensionSupported("GL_ATI_texture_env_combine3") == SDL_TRUE;
@@ -126,6 +151,13 @@ HRESULT GlDevice::GetDeviceCaps(D3DCAPS8* caps) {
     caps->MaxVertexIndex = 0xFFFFFF;
     caps->MaxStreams = 1;
     caps->MaxStreamStride = 255;
+    caps->PrimitiveMiscCaps = D3DPMISCCAPS_COLORWRITEENABLE;
+    caps->StencilCaps = D3DSTENCILCAPS_KEEP | D3DSTENCILCAPS_ZERO | D3DSTENCILCAPS_REPLACE |
+                        D3DSTENCILCAPS_INCRSAT | D3DSTENCILCAPS_DECRSAT | D3DSTENCILCAPS_INVERT |
+                        D3DSTENCILCAPS_INCR | D3DSTENCILCAPS_DECR;
+    if (ext_.stencilOpSeparate != nullptr) {
+        caps->StencilCaps |= D3DSTENCILCAPS_TWOSIDED;
+    }
     caps->VertexShaderVersion = D3DVS_VERSION(0, 0);
     caps->PixelShaderVersion = D3DPS_VERSION(0, 0);
     return D3D_OK;

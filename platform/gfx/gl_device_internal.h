@@ -30,6 +30,9 @@ struct GlExtensions {
     PFNGLBLENDEQUATIONPROC blendEquation = nullptr;
     PFNGLPROVOKINGVERTEXPROC provokingVertex = nullptr;
     PFNGLCOMPRESSEDTEXIMAGE2DPROC compressedTexImage2D = nullptr;
+    // Separate stencil for the two faces (OpenGL 2.0): both or neither.
+    PFNGLSTENCILOPSEPARATEPROC stencilOpSeparate = nullptr;
+    PFNGLSTENCILFUNCSEPARATEPROC stencilFuncSeparate = nullptr;
     bool s3tc = false;
     // Sync objects (OpenGL 3.2 or ARB_sync), for the frames' pace; all three or none.
     PFNGLFENCESYNCPROC fenceSync = nullptr;
@@ -435,6 +438,7 @@ private:
         return changed;
     }
     void ApplyRenderStates();
+    void ApplyStencilStates();
     void ApplyFog();
     void ApplyViewport(bool rhw);
     void ApplyTransformsAndLights(bool rhw);

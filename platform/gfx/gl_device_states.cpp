@@ -107,6 +107,47 @@ void ValueToFloats(const D3DCOLORVALUE& c, GLfloat out[4]) {
     out[3] = c.a;
 }
 
+// The clockwise faces are OpenGL's front faces (see the culling below); without two-sided mode
+// both faces take the clockwise states.
+void GlDevice::ApplyStencilStates() {
+    const uint32_t* rs = state_.renderStates;
+    const bool twoSided = ext_.stencilOpSeparate != nullptr && rs[D3DRS_TWOSIDEDSTENCILMODE] != 0;
+    // Each Changed marks its states sent: the mode's change is asked once, for both calls.
+    const bool modeChanged = Changed({D3DRS_TWOSIDEDSTENCILMODE});
+    const bool funcChanged =
+        Changed({D3DRS_STENCILFUNC, D3DRS_STENCILREF, D3DRS_STENCILMASK, D3DRS_CCW_STENCILFUNC});
+    const bool opChanged =
+        Changed({D3DRS_STENCILFAIL, D3DRS_STENCILZFAIL, D3DRS_STENCILPASS, D3DRS_CCW_STENCILFAIL,
+                 D3DRS_CCW_STENCILZFAIL, D3DRS_CCW_STENCILPASS});
+    if (modeChanged || funcChanged) {
+        const GLint ref = static_cast<GLint>(rs[D3DRS_STENCILREF]);
+        if (twoSided) {
+            ext_.stencilFuncSeparate(GL_FRONT, CompareFunc(rs[D3DRS_STENCILFUNC]), ref,
+                                     rs[D3DRS_STENCILMASK]);
+            ext_.stencilFuncSeparate(GL_BACK, CompareFunc(rs[D3DRS_CCW_STENCILFUNC]), ref,
+                                     rs[D3DRS_STENCILMASK]);
+        } else {
+            glStencilFunc(CompareFunc(rs[D3DRS_STENCILFUNC]), ref, rs[D3DRS_STENCILMASK]);
+        }
+    }
+    if (Changed({D3DRS_STENCILWRITEMASK})) {
+        glStencilMask(rs[D3DRS_STENCILWRITEMASK]);
+    }
+    if (modeChanged || opChanged) {
+        if (twoSided) {
+            ext_.stencilOpSeparate(GL_FRONT, StencilOp(rs[D3DRS_STENCILFAIL]),
+                                   StencilOp(rs[D3DRS_STENCILZFAIL]),
+                                   StencilOp(rs[D3DRS_STENCILPASS]));
+            ext_.stencilOpSeparate(GL_BACK, StencilOp(rs[D3DRS_CCW_STENCILFAIL]),
+                                   StencilOp(rs[D3DRS_CCW_STENCILZFAIL]),
+                                   StencilOp(rs[D3DRS_CCW_STENCILPASS]));
+        } else {
+            glStencilOp(StencilOp(rs[D3DRS_STENCILFAIL]), StencilOp(rs[D3DRS_STENCILZFAIL]),
+                        StencilOp(rs[D3DRS_STENCILPASS]));
+        }
+    }
+}
+
 void GlDevice::ApplyRenderStates() {
     const uint32_t* rs = state_.renderStates;
     if (Changed({D3DRS_ZENABLE})) {
@@ -158,17 +199,7 @@ void GlDevice::ApplyRenderStates() {
     }
 
     sent_.stencilTest.Set(GL_STENCIL_TEST, rs[D3DRS_STENCILENABLE] != 0 && stencilBits_ > 0);
-    if (Changed({D3DRS_STENCILFUNC, D3DRS_STENCILREF, D3DRS_STENCILMASK})) {
-        glStencilFunc(CompareFunc(rs[D3DRS_STENCILFUNC]), static_cast<GLint>(rs[D3DRS_STENCILREF]),
-                      rs[D3DRS_STENCILMASK]);
-    }
-    if (Changed({D3DRS_STENCILWRITEMASK})) {
-        glStencilMask(rs[D3DRS_STENCILWRITEMASK]);
-    }
-    if (Changed({D3DRS_STENCILFAIL, D3DRS_STENCILZFAIL, D3DRS_STENCILPASS})) {
-        glStencilOp(StencilOp(rs[D3DRS_STENCILFAIL]), StencilOp(rs[D3DRS_STENCILZFAIL]),
-                    StencilOp(rs[D3DRS_STENCILPASS]));
-    }
+    ApplyStencilStates();
 
     if (Changed({D3DRS_COLORWRITEENABLE})) {
         const uint32_t mask = rs[D3DRS_COLORWRITEENABLE];

@@ -177,3 +177,45 @@ TEST_F(GlStateTest, RewrittenIndicesAreCheckedAgainstTheStream) {
 }
 
 }  // namespace
+
+// Two-sided mode: the clockwise faces take the STENCIL* states and the counter-clockwise ones
+// the CCW_STENCIL* states; with the mode off again both take the clockwise ones, though the
+// counter-clockwise states were the last sent.
+TEST_F(GlStateTest, TwoSidedStencilCountsEachFaceByItsWinding) {
+    D3DCAPS8 caps{};
+    ASSERT_EQ(device_->GetDeviceCaps(&caps), S_OK);
+    if ((caps.StencilCaps & D3DSTENCILCAPS_TWOSIDED) == 0) {
+        GTEST_SKIP() << "the context has no separate stencil for the two faces";
+    }
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0), S_OK);
+    device_->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
+    device_->SetRenderState(D3DRS_STENCILENABLE, 1);
+    device_->SetRenderState(D3DRS_TWOSIDEDSTENCILMODE, 1);
+    device_->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_INCR);
+    device_->SetRenderState(D3DRS_CCW_STENCILPASS, D3DSTENCILOP_DECR);
+    // Clockwise twice over the left half of the top, counter-clockwise once over its middle.
+    ASSERT_EQ(ScreenQuad(0, 0, 80, 60, 0), S_OK);
+    ASSERT_EQ(ScreenQuad(0, 0, 80, 60, 0), S_OK);
+    ASSERT_EQ(ScreenQuad(120, 0, 40, 60, 0), S_OK);
+    // Off again: a counter-clockwise face counts up over the bottom.
+    device_->SetRenderState(D3DRS_TWOSIDEDSTENCILMODE, 0);
+    ASSERT_EQ(ScreenQuad(160, 60, 0, 120, 0), S_OK);
+
+    // Each count shown in its own colour.
+    device_->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
+    device_->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+    device_->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+    const struct {
+        uint32_t count;
+        uint32_t colour;
+    } kCounts[] = {{2, 0xFF00FF00u}, {1, 0xFF0000FFu}, {255, 0xFFFF0000u}};
+    for (const auto& c : kCounts) {
+        device_->SetRenderState(D3DRS_STENCILREF, c.count);
+        ASSERT_EQ(ScreenQuad(0, 0, kWidth, kHeight, c.colour), S_OK);
+    }
+    EXPECT_EQ(Pixel(20, 30), 0x00FF00u);   // up twice
+    EXPECT_EQ(Pixel(60, 30), 0x0000FFu);   // up twice, down once
+    EXPECT_EQ(Pixel(100, 30), 0xFF0000u);  // down once from 0: wrapped
+    EXPECT_EQ(Pixel(140, 30), 0x000000u);
+    EXPECT_EQ(Pixel(80, 90), 0x0000FFu);  // up once
+}

@@ -69,11 +69,14 @@ private:
 #include "engine/render/mirn3d.h"
 
 // The device object on the recording device, created windowed 640 by 480 with the given buffer
-// capacities and no log.
+// capacities, the given stencil and primitive caps and no log.
 class RecordingMirn3D {
 public:
-    explicit RecordingMirn3D(uint32_t pnt1 = 64, uint32_t pct2 = 64, uint32_t prc2t1 = 64) {
+    explicit RecordingMirn3D(uint32_t pnt1 = 64, uint32_t pct2 = 64, uint32_t prc2t1 = 64,
+                             uint32_t stencilCaps = 0, uint32_t primitiveMiscCaps = 0) {
         setup_ = std::make_shared<RecordingSetup>();
+        setup_->caps.StencilCaps = stencilCaps;
+        setup_->caps.PrimitiveMiscCaps = primitiveMiscCaps;
         device_.SetDirect3DCreator(
             [this](uint32_t) -> IDirect3D8* { return CreateRecordingDirect3D(setup_); });
         created_ =

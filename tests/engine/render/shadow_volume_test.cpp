@@ -135,6 +135,48 @@ TEST_F(ShadowVolumeTest, EdgesCancelInEitherOrder) {
     EXPECT_EQ(volume.AddEdge(count, 6, 5), 0u);  // the only pair: the count drops to 0
 }
 
+// A square of two triangles with vertices of their own, as a hard edge or a texture seam has
+// them; the second frame moves the second triangle by apart along z.
+ModelSource SeamSquare(float apart) {
+    ModelSource m;
+    m.version = 1;
+    m.frames = {
+        {At(0, 0, 0), At(1, 0, 0), At(0, 1, 0), At(1, 0, 0), At(1, 1, 0), At(0, 1, 0)},
+        {At(0, 0, 0), At(1, 0, 0), At(0, 1, 0), At(1, 0, apart), At(1, 1, apart), At(0, 1, apart)}};
+    m.triangles = {0, 1, 2, 3, 4, 5};
+    return m;
+}
+
+// The diagonal's two coincident edges, one each way, cancel; they do not when the second frame
+// moves one triangle off. A triangle with two ends at one point (a sphere's pole) leaves its one
+// real edge once each way, so nothing.
+TEST_F(ShadowVolumeTest, SeamEdgesBetweenDuplicatedVerticesCancel) {
+    ModelSource pole;
+    pole.version = 1;
+    pole.frames = {{At(0, 0, 0), At(0, 0, 0), At(0, 1, 0)}};
+    pole.triangles = {0, 1, 2};
+    const struct {
+        const char* name;
+        ModelSource source;
+        std::set<std::pair<int, int>> edges;
+    } kCases[] = {
+        {"welded", SeamSquare(0.0f), {{0, 1}, {0, 2}, {3, 4}, {4, 5}}},
+        {"apart in frame 1", SeamSquare(1.0f), {{0, 1}, {1, 2}, {0, 2}, {3, 4}, {4, 5}, {3, 5}}},
+        {"pole", pole, {}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Model model;
+        Load(model, c.source);
+        ShadowVolume volume;
+        ASSERT_EQ(volume.Create(gpu_.Device(), &model), S_OK);
+        const D3DXVECTOR3 down(0, 0, -1);
+        ASSERT_EQ(volume.BuildDirectional(&down), S_OK);
+        EXPECT_EQ(Edges(volume), c.edges);
+        EXPECT_EQ(volume.GetVertexCount(), 6 * c.edges.size());
+    }
+}
+
 TEST_F(ShadowVolumeTest, BlendedFramesAndFailures) {
     Model model;
     Load(model, OneTriangle());

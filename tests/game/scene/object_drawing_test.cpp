@@ -30,10 +30,13 @@ struct VolumeVertex {
     uint32_t diffuse;
 };
 
-// Objects of one manager on the recording device object, which has a D24S8 buffer.
+// Objects of one manager on the recording device object, which has a D24S8 buffer (and the
+// given stencil and primitive caps: none by default).
 class ObjectDrawingTest : public ::testing::Test {
 protected:
-    ObjectDrawingTest() : manager_(nullptr, nullptr, &gpu_.Object(), nullptr) {}
+    explicit ObjectDrawingTest(uint32_t stencilCaps = 0, uint32_t primitiveMiscCaps = 0)
+        : gpu_(64, 64, 64, stencilCaps, primitiveMiscCaps),
+          manager_(nullptr, nullptr, &gpu_.Object(), nullptr) {}
 
     void SetUp() override {
         ASSERT_EQ(gpu_.Created(), S_OK);
@@ -66,6 +69,13 @@ protected:
         names_[RecordingName(model->GetIndexBuffer())] = name;
         gpu_.Journal().Clear();
         return object;
+    }
+    // "plain", then "mirrored" (x scale -1).
+    void AddPlainAndMirrored() {
+        AddObject("plain");
+        Object3D* mirrored = AddObject("mirrored");
+        mirrored->absoluteScale = {-1, 1, 1};
+        mirrored->UpdateWorldMatrix();
     }
     Shader* MakeShader(uint32_t passes) {
         shaders_.push_back(std::make_unique<Shader>(&gpu_.Object()));
@@ -426,11 +436,7 @@ TEST_F(ObjectDrawingTest, ShadowPassNeedsAStencilBuffer) {
 }
 
 TEST_F(ObjectDrawingTest, ShadowPassStatesAndPassOrder) {
-    AddObject("plain");
-    Object3D* mirrored = AddObject("mirrored");
-    mirrored->absoluteScale = {-1, 1, 1};
-    mirrored->UpdateWorldMatrix();
-
+    AddPlainAndMirrored();
     manager_.RenderShadowPass();
     const std::vector<std::string> expected = {
         // Count into the stencil buffer only.
@@ -451,6 +457,43 @@ TEST_F(ObjectDrawingTest, ShadowPassStatesAndPassOrder) {
         State(D3DRS_STENCILENABLE, 0), State(D3DRS_ALPHABLENDENABLE, 0)};
     EXPECT_EQ(StatesAndDraws(), expected);
     EXPECT_EQ(RenderState(D3DRS_CULLMODE), static_cast<uint32_t>(D3DCULL_CCW));
+}
+
+// A device that offers two-sided stencil and honours the colour write mask, as the OpenGL one.
+class TwoSidedShadowTest : public ObjectDrawingTest {
+protected:
+    TwoSidedShadowTest()
+        : ObjectDrawingTest(D3DSTENCILCAPS_TWOSIDED, D3DPMISCCAPS_COLORWRITEENABLE) {}
+};
+
+TEST_F(TwoSidedShadowTest, EachVolumeIsOneDrawWithCullingAndColourWritesOff) {
+    AddPlainAndMirrored();
+    manager_.RenderShadowPass();
+    const std::vector<std::string> expected = {
+        State(D3DRS_ZWRITEENABLE, 0), State(D3DRS_STENCILENABLE, 1),
+        State(D3DRS_SHADEMODE, D3DSHADE_FLAT), State(D3DRS_COLORWRITEENABLE, 0),
+        State(D3DRS_ALPHABLENDENABLE, 0), State(D3DRS_SRCBLEND, D3DBLEND_ZERO),
+        State(D3DRS_DESTBLEND, D3DBLEND_ONE), State(D3DRS_STENCILFUNC, D3DCMP_ALWAYS),
+        State(D3DRS_STENCILFAIL, D3DSTENCILOP_KEEP), State(D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP),
+        State(D3DRS_STENCILREF, 1), State(D3DRS_STENCILMASK, 0xFFFFFFFF),
+        State(D3DRS_STENCILWRITEMASK, 0xFFFFFFFF),
+        // Both faces at once, the counter-clockwise ones as the clockwise ones but for the pass.
+        State(D3DRS_TWOSIDEDSTENCILMODE, 1), State(D3DRS_CULLMODE, D3DCULL_NONE),
+        State(D3DRS_CCW_STENCILFUNC, D3DCMP_ALWAYS),
+        State(D3DRS_CCW_STENCILFAIL, D3DSTENCILOP_KEEP),
+        State(D3DRS_CCW_STENCILZFAIL, D3DSTENCILOP_KEEP),
+        // Plain: the clockwise faces (those the default culling keeps) up, the others down.
+        State(D3DRS_STENCILPASS, D3DSTENCILOP_INCR),
+        State(D3DRS_CCW_STENCILPASS, D3DSTENCILOP_DECR), kVolume,
+        // Mirrored: the other way round.
+        State(D3DRS_STENCILPASS, D3DSTENCILOP_DECR),
+        State(D3DRS_CCW_STENCILPASS, D3DSTENCILOP_INCR), kVolume,
+        State(D3DRS_TWOSIDEDSTENCILMODE, 0), State(D3DRS_CULLMODE, D3DCULL_CCW),
+        State(D3DRS_SHADEMODE, D3DSHADE_GOURAUD), State(D3DRS_ZWRITEENABLE, 1),
+        State(D3DRS_STENCILENABLE, 0), State(D3DRS_ALPHABLENDENABLE, 0),
+        State(D3DRS_COLORWRITEENABLE, 0xF)};
+    EXPECT_EQ(StatesAndDraws(), expected);
+    EXPECT_EQ(manager_.shadowCount, 2u);
 }
 
 TEST_F(ObjectDrawingTest, ShadowVolumesAreRebuiltOnlyWhenFlagged) {
