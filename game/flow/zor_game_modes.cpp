@@ -40,6 +40,12 @@ double GameTime(const GameHost* host) {
 }  // namespace
 
 void CZORGame::EndHolding() {
+    // A new part held from a bar was never put down (placing puts down a copy of it): it is let
+    // go as the right button lets it go, so that neither a connector dummy nor an unpaid part
+    // lands in the machine.
+    if (HoldsAny() && HoldsFromBar()) {
+        CancelPlacing();
+    }
     if (m_pPendingConnection != nullptr) {
         CancelConnection();
     }

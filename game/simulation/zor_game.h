@@ -1089,7 +1089,8 @@ private:
 
     // Mode switch, button and question steps (game/flow/zor_game_modes.cpp,
     // zor_game_buttons.cpp, zor_game_context_buttons.cpp, zor_game_questions.cpp).
-    // The cable being drawn ended, the holding ended and the held elements dropped in.
+    // The cable being drawn ended, the holding ended and the held elements dropped in; a new
+    // part held from a bar is let go instead (as by the right button).
     void EndHolding();
     // The lever of "mo_switch_start_stop" (its child 0); null without it.
     ObjectTreeNode* StartStopLever() const;

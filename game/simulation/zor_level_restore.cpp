@@ -171,6 +171,9 @@ bool CZORLevel::GroupsInPlace() const {
 void CZORLevel::RebuildFromScene(const uint8_t* links, uint32_t linkLength, const char* task,
                                  uint32_t taskLength, int32_t timeValue) {
     ObjectTree* live = m_pGame->m_pWorld->GetLiveTree();
+    // Relative to the level group even when the record's bar block had no POSREL line (a
+    // record of another writer): its place would else be the table's middle.
+    m_pBar->usesPosRel = 1;
     m_pBar->posRel.x = kBarX;
     m_pBar->posRel.y = kBarY;
     m_pBar->StorePosition();

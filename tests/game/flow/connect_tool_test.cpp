@@ -423,6 +423,42 @@ TEST_F(ConnectTool, PartsBarConnectorsAreUsedUpOneByOne) {
     }
 }
 
+// A part still held from a bar when the holding ends (the start switch here; the save button
+// and the mode switch end it the same way) is let go: it never lands in the machine.
+TEST_F(ConnectTool, ANewPartStillHeldWhenTheHoldingEndsIsLetGo) {
+    struct Row {
+        const char* what;
+        bool playMode;
+        bool partsBar;  // held from the parts bar (COUNT 2), else from the catalogue
+        bool cable;     // a cable drawn with the held plug dummy first
+    };
+    const Row rows[] = {{"the catalogue's plug dummy after a cable", false, false, true},
+                        {"a parts-bar plug dummy with one left", true, true, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        G().m_bPlayMode = row.playMode ? 1 : 0;
+        ObjectTreeNode* entry = nullptr;
+        if (row.partsBar) {
+            entry = h.lab.AddToBar(h.lab.Template("tmo_power_plug_dummy"), 2);
+            h.HoldFromBar(entry, h.Level().m_pBar);
+        } else if (row.cable) {
+            ASSERT_NE(DrawCable(), nullptr);
+            ASSERT_EQ(G().m_pPendingConnection, nullptr);
+        }
+        ASSERT_EQ(h.Selection()->GetChildCount(), 1u);
+        const uint32_t elements = h.Level().m_pElements->GetChildCount();
+        G().ToggleSimulation();
+        EXPECT_EQ(h.Selection()->GetChildCount(), 0u);
+        EXPECT_EQ(h.Level().m_pElements->GetChildCount(), elements);
+        EXPECT_EQ(h.Level().m_pElements->FindChild("tmo_power_plug_dummy", 0), nullptr);
+        G().ToggleSimulation();
+        EXPECT_EQ(h.Level().m_pElements->FindChild("tmo_power_plug_dummy", 0), nullptr);
+        if (entry != nullptr) {
+            EXPECT_EQ(h.Level().m_pBar->FindChild("tmo_power_plug_dummy", 0)->count, 2);
+        }
+    }
+}
+
 // Fuzes: a "tmo_fuze" template whose first child is its first point.
 class FuzeDrawing : public ::testing::Test {
 protected:

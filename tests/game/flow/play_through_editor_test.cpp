@@ -173,6 +173,10 @@ TEST_F(PlayThroughEditor, BuildSaveExportDeleteImport) {
     std::vector<std::string> namesSaved = namesBefore;
     namesSaved.push_back(name);
     ASSERT_EQ(Names(), namesSaved);
+    // The plug dummy still held from the catalogue is let go, not saved as a part.
+    ASSERT_EQ(Elements()->GetChildCount(), 2u);
+    EXPECT_EQ(Elements()->FindChild("tmo_power_plug_dummy", 0), nullptr);
+    EXPECT_EQ(Zor().m_pSelection->GetChildCount(), 0u);
     const std::string saved = RecordBytesOf(name);
 
     // The list again (the board's load button); the experiment selected, exported.

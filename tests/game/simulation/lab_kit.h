@@ -602,7 +602,12 @@ private:
         if (ObjectTreeNode* elements = Skeleton(live, level, "level_elements")) {
             elements->bks = 3;
         }
-        Skeleton(live, level, "level_bar");
+        // Beside the table, relative to the level group, as the laboratory scene puts it.
+        if (ObjectTreeNode* bar = Skeleton(live, level, "level_bar")) {
+            bar->usesPosRel = 1;
+            bar->posRel = D3DXVECTOR3(4.0f, 2.2f, 0.0f);
+            bar->StorePosition();
+        }
         if (ObjectTreeNode* desk = Skeleton(live, gameGroup, "tmo_element_bars_pult")) {
             AddObject(desk, box);
         }

@@ -118,12 +118,13 @@ TEST(ArrangeBar, LaysEntriesOutCentredEachWithOneBoard) {
     lab.Level().ArrangeBar();
     const float boardX = lab.game->m_pBarBoard->posRel.x;
     const float boardY = lab.game->m_pBarBoard->posRel.y;
+    const D3DXVECTOR3 bar = lab.Level().m_pBar->pos;
     for (int32_t i = 0; i < 3; ++i) {
         const ObjectTreeNode* entry = lab.Level().m_pBar->GetChild(i);
         D3DXVECTOR3 centre;
         entry->GetBoundingBoxCentre(&centre);
-        EXPECT_NEAR(centre.x, 0.0f, 1e-5f) << i;
-        EXPECT_NEAR(centre.y, -0.9f * static_cast<float>(i), 1e-5f) << i;
+        EXPECT_NEAR(centre.x - bar.x, 0.0f, 1e-5f) << i;
+        EXPECT_NEAR(centre.y - bar.y, -0.9f * static_cast<float>(i), 1e-5f) << i;
         EXPECT_EQ(entry->usesPosRel, 1);
         EXPECT_NEAR(entry->posRel.x, -0.1f, 1e-5f) << i;
         EXPECT_NEAR(entry->posRel.y, -0.9f * static_cast<float>(i) - 0.2f, 1e-5f) << i;

@@ -187,6 +187,25 @@ TEST_F(RestoreTest, AfterARestoreTheBarTimeAndCountsComeFromTheRecord) {
     EXPECT_EQ(Level().m_nTimeAllowance, 90);
 }
 
+// A record whose bar block has no place of its own (no POSREL line, as another writer may leave
+// it) still puts the parts bar beside the table, where a saved one stands.
+TEST_F(RestoreTest, ABarWithoutItsOwnPlaceInTheRecordStandsBesideTheTable) {
+    const std::vector<uint8_t> p = Pack(
+        ZeroTerminated("level\r\n{\r\nlevel_elements\r\n{\r\n}\r\nlevel_bar\r\n{\r\n}\r\n}\r\n"));
+    SetBytes(&record,
+             Data(static_cast<uint32_t>(p.size()), p, 0, {}, 1, std::string(1, '\0'), 100));
+    ASSERT_NE(Level().Restore(&record), 0);
+    lab.Live().UpdateTransforms(nullptr);
+    const D3DXVECTOR3 at = Level().m_pBar->pos - Level().m_pLevelGroup->pos;
+    EXPECT_EQ(at.x, 4.0f);
+    EXPECT_EQ(at.y, 2.2f);
+    // Saved again, it keeps that place.
+    ASSERT_NE(Level().Save(&record), 0u);
+    ASSERT_NE(Level().Restore(&record), 0);
+    lab.Live().UpdateTransforms(nullptr);
+    EXPECT_EQ(Level().m_pBar->pos.x - Level().m_pLevelGroup->pos.x, 4.0f);
+}
+
 // One element field set on the element, another on its template: the record keeps the
 // element's.
 struct FieldRow {
