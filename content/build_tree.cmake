@@ -36,9 +36,10 @@ run(${TOOLS}/datatext ${SOURCE} ${TREE})
 run(${TOOLS}/modelgen ${SOURCE} ${TREE})
 # Textures from their recipes, lettered with the DejaVu fonts.
 run(${TOOLS}/texgen ${SOURCE}/textures/textures.txt ${FONTS} ${TREE})
-# The menu font from DejaVu Sans, with the font's licence beside it.
+# The menu font from DejaVu Sans, with the font's licence beside it; its glyphs get a 2-texel dark
+# rim, so that pale labels and the ticker read on pale walls.
 run(${TOOLS}/fontbuild ${FONTS}/DejaVuSans.ttf 40 512 ${TREE}/data/fonts/menu.png
-    ${TREE}/data/fonts/menu.fnt)
+    ${TREE}/data/fonts/menu.fnt 2)
 configure_file(${FONT_LICENCE} ${TREE}/data/fonts/DejaVu-licence.txt COPYONLY)
 # Sound effects and the sound script.
 run(${TOOLS}/soundgen ${SOURCE}/sounds/sounds.txt ${TREE})

@@ -24,6 +24,7 @@
 #endif
 #include <stb/stb_image_write.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -38,6 +39,9 @@ struct FontBuildOptions {
     std::string fontFile;
     float pixelHeight = 32.0f;   // the line height
     uint32_t textureSize = 512;  // width and height of the square texture
+    // A dark rim of this many texels around each glyph, in alpha only, within the glyph's
+    // cell: text drawn with source alpha gets an outline, additive and darkening text none.
+    uint32_t halo = 0;
 };
 
 struct BuiltGlyph {
@@ -95,6 +99,42 @@ inline void RenderGlyph(const stbtt_fontinfo& info, int glyph, float scale, int 
     }
 }
 
+// The glyph's cell given a dark rim: each clear texel within radius texels of ink gets alpha
+// from the nearest ink's coverage, fading with the distance; the colour stays black.
+inline void AddHalo(const BuiltGlyph& cell, uint32_t lineHeight, uint32_t radius, BuiltFont* font) {
+    const int r = static_cast<int>(radius);
+    const int w = cell.width, h = static_cast<int>(lineHeight);
+    auto alphaAt = [&](int x, int y) -> uint8_t& {
+        return font->rgba[(static_cast<size_t>(cell.y + y) * font->size + cell.x + x) * 4 + 3];
+    };
+    std::vector<uint8_t> rim(static_cast<size_t>(w) * h, 0);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            float best = 0;
+            for (int dy = -r; dy <= r; ++dy) {
+                for (int dx = -r; dx <= r; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    const float d = std::sqrt(static_cast<float>(dx * dx + dy * dy));
+                    if (nx < 0 || ny < 0 || nx >= w || ny >= h || d > radius + 0.5f) {
+                        continue;
+                    }
+                    // Full next to the ink, half at the rim's outer edge, at most 80 %.
+                    const float fade =
+                        d <= 1.0f ? 1.0f : 1.0f - 0.5f * (d - 1.0f) / static_cast<float>(radius);
+                    best = std::max(best, alphaAt(nx, ny) * fade * 0.8f);
+                }
+            }
+            rim[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(best);
+        }
+    }
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            uint8_t& a = alphaAt(x, y);
+            a = std::max(a, rim[static_cast<size_t>(y) * w + x]);
+        }
+    }
+}
+
 inline void PutU16(std::string& out, uint16_t v) {
     out.push_back(static_cast<char>(v & 0xFF));
     out.push_back(static_cast<char>(v >> 8));
@@ -112,8 +152,8 @@ inline bool BuildFont(const FontBuildOptions& options, BuiltFont* font, std::str
         return false;
     }
     if (options.pixelHeight < 4 || options.pixelHeight > 256 || options.textureSize < 16 ||
-        options.textureSize > 4096) {
-        *error = "pixel height or texture size out of range";
+        options.textureSize > 4096 || options.halo > 4) {
+        *error = "pixel height, texture size or halo out of range";
         return false;
     }
     const float scale = stbtt_ScaleForPixelHeight(&info, options.pixelHeight);
@@ -152,6 +192,9 @@ inline bool BuildFont(const FontBuildOptions& options, BuiltFont* font, std::str
                 static_cast<uint16_t>(width)};
         if (glyph != 0) {
             RenderGlyph(info, glyph, scale, baseline, cell, lineHeight, font);
+            if (options.halo != 0) {
+                AddHalo(cell, lineHeight, options.halo, font);
+            }
         }
         penX += width + (width != 0 ? 1 : 0);  // and one clear column between cells
     }

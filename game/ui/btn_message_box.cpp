@@ -1,5 +1,6 @@
 #include "game/ui/btn_message_box.h"
 
+#include "engine/render/font_metrics.h"
 #include "game/ui/ui_skin.h"
 #include "platform/input/dik.h"
 
@@ -27,6 +28,8 @@ UiSkinCache& ButtonSkin() {
 }
 
 constexpr float kButtonHeight = 32;
+// The room a label leaves at each end of the button, in design units, together.
+constexpr float kLabelMargin = 16;
 
 // The three pieces of one look; the middle relies on wrap addressing, which the frame restores.
 void DrawPieces(const UiPainter& paint, const UiSkinCache& skin, const GuiRect& rect,
@@ -109,13 +112,19 @@ HRESULT CBtnMessageBox::Render(GuiOwner* app) {
     DrawPieces(paint, skin, rect, pressed);
 
     const CMirnString label = LookupUiText(host, GetName());
-    const float tw = UiPainter::TextWidth(label, skin.GetFont(), m_fTextScaleX);
     const float l = static_cast<float>(rect.left), t = static_cast<float>(rect.top);
     const float w = static_cast<float>(rect.right) - l;
+    // The label keeps clear of the rounded ends.
+    const float fit =
+        UiPainter::FitScale(label, skin.GetFont(), m_fTextScaleX, w - kLabelMargin) / m_fTextScaleX;
+    const float scaleX = m_fTextScaleX * fit, scaleY = m_fTextScaleY * fit;
+    const float tw = UiPainter::TextWidth(label, skin.GetFont(), scaleX);
     const float offset = pressed ? 2.0f : 0.0f;
+    // A smaller label keeps the middle of its line where the full-size one has it.
+    const float drop = (1 - fit) * skin.GetFont()->LineHeight() * m_fTextScaleY / 2;
     paint.BindTexture(skin.GetFontTexture());
-    paint.Text(l + (w - tw) / 2 - 2 + offset, t + 1 + offset, label, skin.GetFont(),
-               skin.GetFontTexture(), kUiLabelColour, m_fTextScaleX, m_fTextScaleY);
+    paint.Text(l + (w - tw) / 2 - 2 + offset, t + 1 + drop + offset, label, skin.GetFont(),
+               skin.GetFontTexture(), kUiLabelColour, scaleX, scaleY);
 
     if (pressed || IsFocused()) {
         DrawGlow(paint, skin, rect);

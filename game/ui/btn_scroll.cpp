@@ -1,5 +1,6 @@
 #include "game/ui/btn_scroll.h"
 
+#include "engine/render/font_metrics.h"
 #include "game/ui/ui_skin.h"
 #include "platform/input/dik.h"
 
@@ -95,10 +96,13 @@ HRESULT CBtnScroll::Render(GuiOwner* app) {
     paint.Blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
     if (skin.HasFont()) {
         const CMirnString label = LookupUiText(skin.GetHost(), GetName());
-        const float tw = UiPainter::TextWidth(label, skin.GetFont(), kLabelScale);
+        const float scale = UiPainter::FitScale(label, skin.GetFont(), kLabelScale, w - 4);
+        const float tw = UiPainter::TextWidth(label, skin.GetFont(), scale);
+        // A smaller label keeps the middle of its line where the full-size one has it.
+        const float drop = (kLabelScale - scale) * skin.GetFont()->LineHeight() / 2;
         paint.BindTexture(skin.GetFontTexture());
-        paint.Text((w - tw) * 0.5f + l, t - 1, label, skin.GetFont(), skin.GetFontTexture(),
-                   kUiLabelColour, kLabelScale, kLabelScale);
+        paint.Text((w - tw) * 0.5f + l, t - 1 + drop, label, skin.GetFont(), skin.GetFontTexture(),
+                   kUiLabelColour, scale, scale);
     }
     paint.BindTexture(nullptr);
     paint.SetRenderState(D3DRS_ALPHABLENDENABLE, 0);

@@ -40,7 +40,8 @@ constexpr PageText Footer(float y, float scale, const char* key, const char* tex
 }
 
 // The page. The credit texts are the project's own: what it is, what it is built from, and
-// under which licences those parts come; no person is named.
+// under which licences those parts come; no person is named. Each line stays within its
+// column's 240 units at the credit scale.
 constexpr PageText kPage[] = {
     {0, 40, kTitleScale, "participants", nullptr, true},
     // Column 1.
@@ -54,12 +55,10 @@ constexpr PageText kPage[] = {
     Section(kColumn1, 210, "The ZOR project team\nC++ with CMake"),
     // Column 2: the graphics credit has three lines, the music a second text.
     Heading(kColumn2, 0, "graphics"),
-    Section(kColumn2, 0,
-            "Made from the project's sources\nby its own tools; lettering in\nthe DejaVu fonts "
-            "(free licence)"),
+    Section(kColumn2, 0, "Drawn by the project's\nown tools; lettering in\nDejaVu (free licence)"),
     Heading(kColumn2, 110, "Music"),
-    Section(kColumn2, 110, "Made with the project's own tools"),
-    Credit(kColumn2, 240, "Played as Ogg Vorbis streams"),
+    Section(kColumn2, 110, "The project's own tools"),
+    Credit(kColumn2, 240, "As Ogg Vorbis streams"),
     Heading(kColumn2, 280, "sound"),
     Section(kColumn2, 280, "SDL2, zlib licence"),
     // Column 3.
@@ -68,7 +67,7 @@ constexpr PageText kPage[] = {
     Heading(kColumn3, 70, "level_design"),
     Section(kColumn3, 70, "The ZOR project team"),
     Heading(kColumn3, 140, "handbook"),
-    Section(kColumn3, 140, "The project's documentation"),
+    Section(kColumn3, 140, "The README and docs"),
     Heading(kColumn3, 210, "quality_assurance"),
     Section(kColumn3, 210, "GoogleTest, BSD licence"),
     // The footer.

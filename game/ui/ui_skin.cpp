@@ -175,3 +175,9 @@ float UiPainter::TextWidth(const CMirnString& text, const FontMetrics* font, flo
     }
     return Mirn3D::GetTextWidth(text.GetText(), text.GetLength(), font, scale, 0.0f);
 }
+
+float UiPainter::FitScale(const CMirnString& text, const FontMetrics* font, float scale,
+                          float room) {
+    const float width = TextWidth(text, font, scale);
+    return width > room && room > 0 ? scale * room / width : scale;
+}

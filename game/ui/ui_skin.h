@@ -113,6 +113,10 @@ public:
                  const Texture* fontTexture, uint32_t colour, float scaleX, float scaleY) const;
     // The text's width in design units at that scale, spacing 0.
     static float TextWidth(const CMirnString& text, const FontMetrics* font, float scale);
+    // The scale, at most the given one, at which the text is at most room units wide: a label
+    // longer than its control is drawn smaller rather than over the control's edges.
+    static float FitScale(const CMirnString& text, const FontMetrics* font, float scale,
+                          float room);
 
 private:
     Mirn3D* m_pDevice;

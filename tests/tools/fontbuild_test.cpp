@@ -53,6 +53,29 @@ TEST(FontBuildTool, GlyphsAreWhiteOnBlackWithTheCoverageInAlpha) {
     EXPECT_EQ(font.rgba[last] + font.rgba[last + 3], 0);
 }
 
+// A halo adds a dark rim in alpha only, next to the ink and inside each glyph's cell; the colour
+// and the ink stay as without it.
+TEST(FontBuildTool, AHaloDarkensTheRimInAlphaOnly) {
+    BuiltFont plain;
+    BuiltFont rimmed;
+    std::string error;
+    ASSERT_TRUE(BuildFont({kFont, 40, 512, 0}, &plain, &error)) << error;
+    ASSERT_TRUE(BuildFont({kFont, 40, 512, 2}, &rimmed, &error)) << error;
+    ASSERT_EQ(plain.rgba.size(), rimmed.rgba.size());
+    size_t rim = 0;
+    for (size_t i = 0; i < plain.rgba.size(); i += 4) {
+        ASSERT_EQ(plain.rgba[i], rimmed.rgba[i]) << "texel " << i / 4;
+        ASSERT_GE(rimmed.rgba[i + 3], plain.rgba[i + 3]) << "texel " << i / 4;
+        rim += plain.rgba[i + 3] == 0 && rimmed.rgba[i + 3] > 0 ? 1 : 0;
+    }
+    EXPECT_GT(rim, 1000u);
+    // The clear column after the first glyph of the first row stays clear.
+    const BuiltGlyph& first = rimmed.glyphs[' ' + 1];
+    const size_t gap =
+        (static_cast<size_t>(first.y + 20) * rimmed.size + first.x + first.width) * 4;
+    EXPECT_EQ(rimmed.rgba[gap + 3], 0);
+}
+
 TEST(FontBuildTool, RefusesBadArguments) {
     TempFolder dir;
     ASSERT_TRUE(dir.Ok());
@@ -63,6 +86,8 @@ TEST(FontBuildTool, RefusesBadArguments) {
     // Too small a texture for all glyphs.
     EXPECT_EQ(RunTool(kFont + " 64 64 " + dir.Path("b.tga") + " " + dir.Path("b.fnt")), 1);
     EXPECT_EQ(RunTool(kFont + " 24 256 " + dir.Path("c.bmp") + " " + dir.Path("c.fnt")), 1);
+    // A halo above 4 texels.
+    EXPECT_EQ(RunTool(kFont + " 24 256 " + dir.Path("d.png") + " " + dir.Path("d.fnt") + " 5"), 1);
     EXPECT_FALSE(FileExists(dir.Path("b.fnt").c_str()));
 }
 

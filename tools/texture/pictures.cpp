@@ -222,7 +222,8 @@ void PaintIcon(Canvas& c, const RecipeArgs& a, const RecipeFonts& f) {
 }
 
 void PaintPlate(Canvas& c, const RecipeArgs& a, const RecipeFonts& f) {
-    // words: material (wood|steel|brass), text, text colour, aspect of the model face (w / h)
+    // words: material (wood|steel|brass), text, text colour, aspect of the model face (w / h),
+    // and the lettering's middle as a fraction of the height (0.5 when left out)
     const std::string material = a.Text(0);
     const float w = static_cast<float>(c.Width()), h = static_cast<float>(c.Height());
     if (material == "wood") {
@@ -237,15 +238,17 @@ void PaintPlate(Canvas& c, const RecipeArgs& a, const RecipeFonts& f) {
     const float aspect = a.Number(3, 1);
     const float squeeze = (h / w) * aspect;
     const std::string text = a.Text(1);
-    float size = h * 0.55f;
+    const float middle = a.Number(4, 0.5f);
+    // Lettering off the middle is smaller, so that it stays on the plate.
+    float size = h * std::min(0.55f, 1.6f * (1 - middle));
     const float width = c.TextWidth(f.sansBold, text, size) / squeeze;
     if (width > w * 0.82f) {
         size *= w * 0.82f / width;
     }
     // Engraved: a light edge under dark lettering.
-    c.Text(f.sansBold, text, w / 2, h * 0.5f + size * 0.36f + 1.5f, size, {1, 1, 1, 0.35f},
+    c.Text(f.sansBold, text, w / 2, h * middle + size * 0.36f + 1.5f, size, {1, 1, 1, 0.35f},
            TextAlign::kCentre, 1.0f / squeeze);
-    c.Text(f.sansBold, text, w / 2, h * 0.5f + size * 0.36f, size, a.Colour(2, Hex(0x2a1a0a)),
+    c.Text(f.sansBold, text, w / 2, h * middle + size * 0.36f, size, a.Colour(2, Hex(0x2a1a0a)),
            TextAlign::kCentre, 1.0f / squeeze);
     if (material != "wood") {
         for (const float x : {w * 0.05f, w * 0.95f}) {

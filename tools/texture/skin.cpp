@@ -22,6 +22,33 @@ void Walnut(Canvas& c) {
     c.Paint([](float x, float y) { return WalnutAt(x, y); });
 }
 
+// The walnut strips of the dialog frame are this many texels wide, of the 32 a border covers.
+constexpr float kFrameStrip = 20;
+
+// A texel of a frame corner: the strips along its two outer edges of a square of the size,
+// with the borders' brass bead and their dark outer line; clear elsewhere. The borders lay the
+// bead's bright line 16 texels in from the outer edge, its dark line one further in on the top
+// and left sides and one further out on the bottom and right.
+Rgba CornerTexel(float x, float y, float size, bool left, bool top) {
+    const int inX = static_cast<int>(left ? x : size - 1 - x);  // from the vertical outer edge
+    const int inY = static_cast<int>(top ? y : size - 1 - y);
+    const int strip = static_cast<int>(kFrameStrip);
+    if (inX >= strip && inY >= strip) {
+        return kClear;
+    }
+    const int bright = strip - 4;
+    const int darkX = left ? bright + 1 : bright - 1, darkY = top ? bright + 1 : bright - 1;
+    const int innerX = std::min(bright, darkX), innerY = std::min(bright, darkY);
+    if ((inX == bright && inY >= innerY) || (inY == bright && inX >= innerX)) {
+        return kBrass;
+    }
+    if ((inX == darkX && inY >= innerY) || (inY == darkY && inX >= innerX)) {
+        return kBrassDark;
+    }
+    const Rgba wood = WalnutAt(x / size, y / size);
+    return inX == 1 || inY == 1 ? Mix(wood, {0, 0, 0, 1}, 0.5f) : wood;
+}
+
 void Rivet(Canvas& c, float x, float y, float r) {
     c.Circle(x + 1, y + 1, r, {0, 0, 0, 0.6f});
     c.Circle(x, y, r, kBrass);
@@ -44,12 +71,13 @@ void BrassPlate(Canvas& c, float y0, float y1, float radius, bool pressed) {
     }
 }
 
-// A wooden button face (message-box buttons): light oak with a dark rim.
+// A wooden button face (message-box buttons): dark stained oak with a lit rim, dark enough that
+// the controls' pale labels read on it.
 void WoodButton(Canvas& c, bool pressed, bool middle) {
     const float w = static_cast<float>(c.Width()), h = static_cast<float>(c.Height());
     c.Fill(kClear);
     Canvas face(c.Width(), c.Height());
-    PaintWoodInto(face, pressed ? Hex(0xa87a45) : Hex(0xdcb27a), Hex(0x8a5a30), 12, 0.5f);
+    PaintWoodInto(face, pressed ? Hex(0x4e3019) : Hex(0x6e4526), Hex(0x3a2212), 12, 0.5f);
     Canvas mask(c.Width(), c.Height());
     mask.Fill(kClear);
     if (middle) {
@@ -81,12 +109,14 @@ void PaintSkin(Canvas& c, const RecipeArgs& a) {
         });
     } else if (piece == "border_top" || piece == "border_bottom" || piece == "border_left" ||
                piece == "border_right") {
-        // A walnut strip with a brass bead on its inner edge.
+        // A walnut strip along the outer edge with a brass bead on its inner edge; the rest of
+        // the 32 units the dialogs lay the border over stays clear, so their texts, which start
+        // 30 units in, lie on the parchment.
         Walnut(c);
         const bool horizontal = piece == "border_top" || piece == "border_bottom";
         const bool innerHigh = piece == "border_top" || piece == "border_left";
         const float across = horizontal ? h : w;
-        const float bead = innerHigh ? across - 4 : 3;
+        const float bead = innerHigh ? kFrameStrip - 4 : across - kFrameStrip + 3;
         const float outer = innerHigh ? 1 : across - 2;
         for (float t = 0; t < (horizontal ? w : h) + 1; t += 1) {
             if (horizontal) {
@@ -99,31 +129,42 @@ void PaintSkin(Canvas& c, const RecipeArgs& a) {
                 c.Blend(static_cast<int>(outer), static_cast<int>(t), {0, 0, 0, 0.5f}, 1);
             }
         }
-    } else if (piece == "top_left" || piece == "top_right") {
-        // Two corner blocks in one texture: the first corner in one 44-texel quarter, the
-        // opposite corner in the 40-texel quarter across; both walnut with a rivet.
-        Walnut(c);
-        if (piece == "top_left") {
-            Rivet(c, 16, 16, 6);
-            Rivet(c, w - 16, h - 16, 6);
-        } else {
-            Rivet(c, w - 16, 16, 6);
-            Rivet(c, 16, h - 16, 6);
-        }
-    } else if (piece == "caption") {
-        // The ends of the caption plate: the left 4 texels and the right 12.
-        c.Fill(kClear);
-        BrassPlate(c, 4, h - 4, 10, false);
-        c.Rect(4, 0, 20, h, kClear);
-        Canvas copy = c;
-        c.Fill(kClear);
         for (int y = 0; y < c.Height(); ++y) {
             for (int x = 0; x < c.Width(); ++x) {
-                if (x < 4 || x >= 20) {
-                    c.Set(x, y, copy.Get(x, y));
+                const float at = static_cast<float>(horizontal ? y : x);
+                if (innerHigh ? at >= kFrameStrip : at < across - kFrameStrip) {
+                    c.Set(x, y, kClear);
                 }
             }
         }
+    } else if (piece == "top_left" || piece == "top_right") {
+        // Two corners in one texture: the first corner in one 44-texel quarter, the opposite
+        // corner in the 40-texel quarter across; each the two borders' strips meeting, with a
+        // rivet where they cross.
+        const bool topLeft = piece == "top_left";
+        c.Fill(kClear);
+        for (int y = 0; y < c.Height(); ++y) {
+            for (int x = 0; x < c.Width(); ++x) {
+                // Each texel follows the corner of its half, so that filtering at a quarter's
+                // edge finds that corner's texels.
+                const bool firstHalf = topLeft ? x + y < c.Width() : x > y;
+                const bool left = topLeft ? firstHalf : !firstHalf;
+                const bool top = firstHalf;
+                const Rgba texel =
+                    CornerTexel(static_cast<float>(x), static_cast<float>(y), w, left, top);
+                if (texel.a > 0) {
+                    c.Set(x, y, texel);
+                }
+            }
+        }
+        const float nearEdge = kFrameStrip / 2, farEdge = w - kFrameStrip / 2;
+        Rivet(c, topLeft ? nearEdge : farEdge, nearEdge, 5);
+        Rivet(c, topLeft ? farEdge : nearEdge, farEdge, 5);
+    } else if (piece == "caption") {
+        // The ends of the caption plate: the controls show the left 4 texels and the right 12.
+        // The whole plate stays, so that filtering at those edges finds brass, not a clear seam.
+        c.Fill(kClear);
+        BrassPlate(c, 4, h - 4, 10, false);
     } else if (piece == "caption_middle") {
         c.Fill(kClear);
         Canvas plate(c.Width(), c.Height());
@@ -158,8 +199,9 @@ void PaintSkin(Canvas& c, const RecipeArgs& a) {
         Canvas frame(c.Width(), c.Height());
         frame.Fill(kClear);
         if (middle) {
-            frame.Rect(-2, 1, w + 2, 50, {1, 1, 1, 1});
-            frame.Rect(-2, 5, w + 2, 46, kClear);
+            // Two strips: a clear rectangle would blend to nothing and leave the middle brass.
+            frame.Rect(-2, 1, w + 2, 5, {1, 1, 1, 1});
+            frame.Rect(-2, 46, w + 2, 50, {1, 1, 1, 1});
         } else {
             frame.RoundRect(1, 1, w - 1, 50, 10, {1, 1, 1, 1});
         }
@@ -176,33 +218,37 @@ void PaintSkin(Canvas& c, const RecipeArgs& a) {
             }
         }
     } else if (piece == "box_corners" || piece == "box_h" || piece == "box_v") {
-        // The thin walnut frame of lists and memos: a 3-texel line with a light inner edge.
+        // The thin walnut frame of lists and memos: a 3-texel line with a light inner edge. The
+        // controls lay the left and right halves just outside their field's sides, the top and
+        // bottom halves 7 units above and below it: the lines lie at the outer edge of each
+        // side half and at the inner edge of each end half, and the corners only join them.
         c.Fill(kClear);
         const Rgba line = Hex(0x3a2414), light = {1, 0.95f, 0.85f, 0.6f};
-        auto hLine = [&](float y0, float x0, float x1, bool top) {
+        const float top = h / 2 - 3, bottom = h / 2, left = 0, right = w - 3;
+        auto hLine = [&](float y0, float x0, float x1, bool upper) {
             c.Rect(x0, y0, x1, y0 + 3, line);
-            c.Rect(x0, top ? y0 + 3 : y0 - 1, x1, top ? y0 + 4 : y0, light);
+            c.Rect(x0, upper ? y0 + 3 : y0 - 1, x1, upper ? y0 + 4 : y0, light);
         };
-        auto vLine = [&](float x0, float y0, float y1, bool left) {
+        auto vLine = [&](float x0, float y0, float y1, bool leftSide) {
             c.Rect(x0, y0, x0 + 3, y1, line);
-            c.Rect(left ? x0 + 3 : x0 - 1, y0, left ? x0 + 4 : x0, y1, light);
+            c.Rect(leftSide ? x0 + 3 : x0 - 1, y0, leftSide ? x0 + 4 : x0, y1, light);
         };
         if (piece == "box_h") {
-            hLine(h / 2 - 3, 0, w, false);
-            hLine(h / 2, 0, w, true);
+            hLine(top, 0, w, true);
+            hLine(bottom, 0, w, false);
         } else if (piece == "box_v") {
-            vLine(w / 2 - 3, 0, h, false);
-            vLine(w / 2, 0, h, true);
+            vLine(left, 0, h, true);
+            vLine(right, 0, h, false);
         } else {
             // Quarters: top-left, top-right, bottom-left, bottom-right corners.
-            hLine(h / 2 - 3, 0, w / 2, false);
-            vLine(w / 2 - 3, 0, h / 2, false);
-            hLine(h / 2 - 3, w / 2, w, false);
-            vLine(w / 2, 0, h / 2, true);
-            hLine(h / 2, 0, w / 2, true);
-            vLine(w / 2 - 3, h / 2, h, false);
-            hLine(h / 2, w / 2, w, true);
-            vLine(w / 2, h / 2, h, true);
+            hLine(top, left, w / 2, true);
+            vLine(left, top, h / 2, true);
+            hLine(top, w / 2, w, true);
+            vLine(right, top, h / 2, false);
+            hLine(bottom, left, w / 2, false);
+            vLine(left, h / 2, bottom + 3, true);
+            hLine(bottom, w / 2, w, false);
+            vLine(right, h / 2, bottom + 3, false);
         }
     }
 }

@@ -174,10 +174,15 @@ protected:
         }
         EXPECT_FALSE(memo->IsVisible());
     }
-    // Fixed steps of the running experiment until it is solved or the seconds are up.
+    // Fixed steps of the running experiment until it is solved or the seconds are up, with the
+    // controller's update after each pair of steps as a frame of the game runs them (without it
+    // the professor's head would turn on at its last speed, as nothing steers it).
     bool RunUntilSolved(double seconds) {
         for (int i = 0; i < static_cast<int>(seconds / kStep) && Level().bCompleted == 0; ++i) {
             game().Step(kStep);
+            if (i % 2 == 1) {
+                Zor().Update(2 * kStep);
+            }
         }
         return Level().bCompleted != 0;
     }
