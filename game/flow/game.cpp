@@ -93,7 +93,7 @@ HRESULT Game::Init() {
     if (FAILED(InitLoadingGfx())) {
         return E_FAIL;
     }
-    DrawLoadingScreen();
+    OnLoadingStep();
     HRESULT hr = ReadConfig();
     if (FAILED(hr)) {
         return hr;
@@ -123,6 +123,7 @@ HRESULT Game::Init() {
     if (FAILED(InitController())) {
         return E_FAIL;
     }
+    FinishLoadingScreen();
     m_cdPlayer.SetNotifyWindow(m_hWnd);
     m_cdPlayer.RememberStartVolume();
     m_dlgOptionMenu.ApplySoundSettings();

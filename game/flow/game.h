@@ -33,6 +33,7 @@
 #include "engine/render/shader_library.h"
 #include "engine/sound/cd_audio_player.h"
 #include "engine/sound/sound_library.h"
+#include "game/flow/loading_pace.h"
 #include "game/simulation/game_host.h"
 #include "game/ui/dlg_choose_level.h"
 #include "game/ui/dlg_credits_menu.h"
@@ -173,8 +174,14 @@ public:
     HRESULT InitSoundFX();
     // One complete loading-screen frame, presented.
     void DrawLoadingScreen();
+    // A step of the loading: draws the loading screen when its pace allows (LoadingPace, on the
+    // performance counter's seconds).
+    void OnLoadingStep();
+    // The end of the loading: draws the loading screen once more when the last step was not
+    // shown.
+    void FinishLoadingScreen();
     // The progress callback of the graphics handlers (argument: the Game) and of the object
-    // scripter: redraws the loading screen.
+    // scripter: a loading step.
     static void OnLoadingProgress(void* game);
     static void OnGfxProgress(uintptr_t game);
     // The 4:3 sizes of the device's mode list, each once, {height, width}, in list order.
@@ -442,6 +449,7 @@ private:
     GfxEntry* m_pLoadingTexture = nullptr;
     GfxEntry* m_pGearBig = nullptr;
     GfxEntry* m_pGearSmall = nullptr;
+    LoadingPace m_loadingPace;
     // The simulation's sound handles by key, made on first use.
     std::map<std::string, std::unique_ptr<GameSound>> m_sounds;
 };

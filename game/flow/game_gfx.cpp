@@ -13,6 +13,7 @@
 #include "game/ui/message_list.h"
 #include "platform/d3dx/d3dx_math.h"
 #include "platform/sound/dsound.h"
+#include "platform/win/performance_counter.h"
 
 namespace {
 
@@ -209,7 +210,19 @@ HRESULT Game::InitSoundFX() {
 
 void Game::OnLoadingProgress(void* game) {
     if (game != nullptr) {
-        static_cast<Game*>(game)->DrawLoadingScreen();
+        static_cast<Game*>(game)->OnLoadingStep();
+    }
+}
+
+void Game::OnLoadingStep() {
+    if (m_loadingPace.Due(PlatformCounterSeconds())) {
+        DrawLoadingScreen();
+    }
+}
+
+void Game::FinishLoadingScreen() {
+    if (m_loadingPace.Finish()) {
+        DrawLoadingScreen();
     }
 }
 

@@ -56,6 +56,34 @@ void GlExtensions::Load() {
     s3tc = compressedTexImage2D != nullptr &&
            SDL_GL_ExtensionSupported("GL_EXT_texture_compression_s3tc");
     g_bCombine3 = SDL_GL_ExtensionSupported("GL_ATI_texture_env_combine3") == SDL_TRUE;
+    fenceSync = reinterpret_cast<PFNGLFENCESYNCPROC>(SDL_GL_GetProcAddress("glFenceSync"));
+    clientWaitSync =
+        reinterpret_cast<PFNGLCLIENTWAITSYNCPROC>(SDL_GL_GetProcAddress("glClientWaitSync"));
+    deleteSync = reinterpret_cast<PFNGLDELETESYNCPROC>(SDL_GL_GetProcAddress("glDeleteSync"));
+    if (fenceSync == nullptr || clientWaitSync == nullptr || deleteSync == nullptr) {
+        fenceSync = nullptr;
+        clientWaitSync = nullptr;
+        deleteSync = nullptr;
+    }
+}
+
+namespace {
+
+// The longest Present waits for the frame before: a second, in nanoseconds.
+constexpr GLuint64 kFrameWaitLimit = 1000000000ull;
+
+}  // namespace
+
+void GlDevice::PaceFrames() {
+    if (ext_.fenceSync == nullptr) {
+        return;
+    }
+    GLsync previous = lastFrame_;
+    lastFrame_ = ext_.fenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    if (previous != nullptr) {
+        ext_.clientWaitSync(previous, GL_SYNC_FLUSH_COMMANDS_BIT, kFrameWaitLimit);
+        ext_.deleteSync(previous);
+    }
 }
 D3DFORMAT FormatFromSdl(Uint32 format) {
     switch (format) {
@@ -93,6 +121,10 @@ std::vector<D3DDISPLAYMODE> ListedDisplayModes() {
 
 void ForgetTexture(void* owner, MemoryTexture* texture) {
     static_cast<GlDevice*>(owner)->Forget(texture);
+}
+
+void RestoreTextureCopy(void* owner, MemoryTexture* texture) {
+    static_cast<GlDevice*>(owner)->Restore(texture);
 }
 HRESULT GlDevice::GetDeviceCaps(D3DCAPS8* caps) {
     if (caps == nullptr) {

@@ -34,6 +34,10 @@ struct GlExtensions {
     PFNGLSTENCILOPSEPARATEPROC stencilOpSeparate = nullptr;
     PFNGLSTENCILFUNCSEPARATEPROC stencilFuncSeparate = nullptr;
     bool s3tc = false;
+    // Sync objects (OpenGL 3.2 or ARB_sync), for the frames' pace; all three or none.
+    PFNGLFENCESYNCPROC fenceSync = nullptr;
+    PFNGLCLIENTWAITSYNCPROC clientWaitSync = nullptr;
+    PFNGLDELETESYNCPROC deleteSync = nullptr;
 
     void Load();
 };
@@ -68,6 +72,8 @@ struct VertexLayout {
 VertexLayout LayoutOf(uint32_t fvf);
 
 void ForgetTexture(void* owner, MemoryTexture* texture);
+// MemoryTexture::BackendCopy::restore of the OpenGL copies.
+void RestoreTextureCopy(void* owner, MemoryTexture* texture);
 
 // One capability as last sent to the context; unknown until the first send.
 class GlSwitch {
@@ -155,12 +161,17 @@ public:
         }
         UnbindAll();
         for (MemoryTexture* texture : textures_) {
+            // The texture outlives its copy: what was dropped comes back first.
+            Restore(texture);
             const GLuint name = texture->Backend().handle;
             glDeleteTextures(1, &name);
             texture->Backend() = MemoryTexture::BackendCopy{};
         }
         if (whiteTexture_ != 0) {
             glDeleteTextures(1, &whiteTexture_);
+        }
+        if (lastFrame_ != nullptr) {
+            ext_.deleteSync(lastFrame_);
         }
         SDL_GL_MakeCurrent(window_->Native(), nullptr);
         SDL_GL_DeleteContext(context_);
@@ -291,6 +302,9 @@ public:
     void Activate() { MakeCurrent(); }
     void SetTap(GfxTap tap) { tap_ = std::move(tap); }
 
+    // Gives the dropped levels of a texture of this device back from its copy.
+    void Restore(MemoryTexture* texture);
+
     void Forget(MemoryTexture* texture) {
         MakeCurrent();
         const GLuint name = texture->Backend().handle;
@@ -357,6 +371,7 @@ public:
         }
         MakeCurrent();
         SDL_GL_SwapWindow(window_->Native());
+        PaceFrames();
         return D3D_OK;
     }
 
@@ -457,7 +472,21 @@ private:
         appliedFvf_ = state_.vertexShader;
         return needed;
     }
+    // A software renderer draws a frame after Present has returned, and the swap of an
+    // offscreen surface does not wait for it: a fast frame loop would queue frame after frame,
+    // each with the driver's copies of its vertices, at a cost of a hundred megabytes and more.
+    // So Present waits until the frame before this one is drawn, as Direct3D drivers let the
+    // program run ahead by a frame or two.
+    void PaceFrames();
+    // Sends the texture's levels from its level of detail on when its version moved, then drops
+    // their memory copy where the copy holds them exactly (gl_texels.h) and the texture may
+    // drop them.
     void UploadTexture(uint32_t stage, MemoryTexture* texture);
+    // A texture whose copy another device holds: that device gives it up.
+    void TakeOver(MemoryTexture* texture);
+    void DropUploadedLevels(MemoryTexture* texture);
+    // Fills the dropped levels from the copy bound on the active unit.
+    void ReadBackLevels(MemoryTexture* texture);
     void BindWhiteTexture(uint32_t stage);
     void SetClientArray(GlClientArray* sent, GLenum array, bool on);
     void SetArrays(const VertexLayout& layout, const uint8_t* base, uint32_t stride);
@@ -487,7 +516,8 @@ private:
     uint32_t checkedStart_ = 0;
     uint32_t checkedCount_ = 0;
     uint32_t checkedLargest_ = 0;
-    GfxTap tap_;  // sees every draw and clear before it is sent (GfxSetTap)
+    GfxTap tap_;                  // sees every draw and clear before it is sent (GfxSetTap)
+    GLsync lastFrame_ = nullptr;  // the fence after the last frame presented (PaceFrames)
 };
 
 }  // namespace gldev

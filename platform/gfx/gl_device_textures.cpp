@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/gfx/gl_device_internal.h"
+#include "platform/gfx/gl_texels.h"
 
 #ifndef GL_COMPRESSED_RGBA_S3TC_DXT1_EXT
 #define GL_COMPRESSED_RGBA_S3TC_DXT1_EXT 0x83F1
@@ -41,23 +42,29 @@ void GlDevice::BindWhiteTexture(uint32_t stage) {
 void GlDevice::UploadTexture(uint32_t stage, MemoryTexture* texture) {
     MemoryTexture::BackendCopy& copy = texture->Backend();
     if (copy.owner != this) {
+        TakeOver(texture);
         GLuint name = 0;
         glGenTextures(1, &name);
         copy = MemoryTexture::BackendCopy{this, name, ~0ull, &ForgetTexture};
+        copy.restore = &RestoreTextureCopy;
         textures_.push_back(texture);
     }
     BindName(stage, copy.handle);
     if (copy.version == texture->Version()) {
         return;
     }
+    // A new level of detail goes up from the memory copy: the levels dropped for the old one
+    // come back first.
+    ReadBackLevels(texture);
     copy.version = texture->Version();
     const uint32_t levels = texture->GetLevelCount();
     const uint32_t first = std::min(texture->GetLOD(), levels - 1);
+    const D3DFORMAT format = texture->Format();
+    const uint32_t bytesPerTexel = D3DFormatBytesPerPixel(format);
     std::vector<uint32_t> argb;
     for (uint32_t level = first; level < levels; ++level) {
         const MemoryTexture::Level& l = texture->GetLevel(level);
         const GLint target = static_cast<GLint>(level - first);
-        const D3DFORMAT format = texture->Format();
         if (format == D3DFMT_DXT1 || format == D3DFMT_DXT3 || format == D3DFMT_DXT5 ||
             format == D3DFMT_DXT2 || format == D3DFMT_DXT4) {
             if (!ext_.s3tc) {
@@ -72,73 +79,97 @@ void GlDevice::UploadTexture(uint32_t stage, MemoryTexture* texture) {
                                       0, static_cast<GLsizei>(l.size), l.bytes.get());
             continue;
         }
-        // Every other format goes up as 0xAARRGGBB words.
-        argb.resize(static_cast<size_t>(l.width) * l.height);
-        for (uint32_t y = 0; y < l.height; ++y) {
-            const uint8_t* row = l.bytes.get() + static_cast<size_t>(y) * l.pitch;
-            for (uint32_t x = 0; x < l.width; ++x) {
-                uint32_t c = 0xFFFFFFFFu;
-                switch (format) {
-                    case D3DFMT_A8R8G8B8:
-                    case D3DFMT_X8R8G8B8: {
-                        std::memcpy(&c, row + x * 4, 4);
-                        if (format == D3DFMT_X8R8G8B8) {
-                            c |= 0xFF000000u;
-                        }
-                        break;
-                    }
-                    case D3DFMT_R8G8B8:
-                        c = 0xFF000000u | (uint32_t{row[x * 3 + 2]} << 16) |
-                            (uint32_t{row[x * 3 + 1]} << 8) | row[x * 3];
-                        break;
-                    case D3DFMT_R5G6B5:
-                    case D3DFMT_X1R5G5B5:
-                    case D3DFMT_A1R5G5B5:
-                    case D3DFMT_A4R4G4B4:
-                    case D3DFMT_X4R4G4B4: {
-                        const uint32_t p = uint32_t{row[x * 2]} | (uint32_t{row[x * 2 + 1]} << 8);
-                        auto expand = [](uint32_t v, uint32_t bits) {
-                            return (v * 255u + ((1u << bits) - 1) / 2) / ((1u << bits) - 1);
-                        };
-                        uint32_t a = 255, r = 0, g = 0, b = 0;
-                        if (format == D3DFMT_R5G6B5) {
-                            r = expand(p >> 11, 5);
-                            g = expand((p >> 5) & 63, 6);
-                            b = expand(p & 31, 5);
-                        } else if (format == D3DFMT_A4R4G4B4 || format == D3DFMT_X4R4G4B4) {
-                            a = format == D3DFMT_A4R4G4B4 ? expand(p >> 12, 4) : 255;
-                            r = expand((p >> 8) & 15, 4);
-                            g = expand((p >> 4) & 15, 4);
-                            b = expand(p & 15, 4);
-                        } else {
-                            a = format == D3DFMT_A1R5G5B5 ? ((p >> 15) ? 255 : 0) : 255;
-                            r = expand((p >> 10) & 31, 5);
-                            g = expand((p >> 5) & 31, 5);
-                            b = expand(p & 31, 5);
-                        }
-                        c = (a << 24) | (r << 16) | (g << 8) | b;
-                        break;
-                    }
-                    case D3DFMT_A8:
-                        c = uint32_t{row[x]} << 24 | 0xFFFFFFu;
-                        break;
-                    case D3DFMT_L8:
-                        c = 0xFF000000u | row[x] * 0x010101u;
-                        break;
-                    case D3DFMT_A8L8:
-                        c = (uint32_t{row[x * 2 + 1]} << 24) | row[x * 2] * 0x010101u;
-                        break;
-                    default:
-                        break;
+        // Every other format goes up as 0xAARRGGBB words, which A8R8G8B8 rows already are.
+        const void* words = l.bytes.get();
+        if (format != D3DFMT_A8R8G8B8) {
+            argb.resize(static_cast<size_t>(l.width) * l.height);
+            for (uint32_t y = 0; y < l.height; ++y) {
+                const uint8_t* row = l.bytes.get() + static_cast<size_t>(y) * l.pitch;
+                for (uint32_t x = 0; x < l.width; ++x) {
+                    argb[static_cast<size_t>(y) * l.width + x] =
+                        TexelToArgb(format, row + static_cast<size_t>(x) * bytesPerTexel);
                 }
-                argb[static_cast<size_t>(y) * l.width + x] = c;
             }
+            words = argb.data();
         }
         glTexImage2D(GL_TEXTURE_2D, target, GL_RGBA8, static_cast<GLsizei>(l.width),
                      static_cast<GLsizei>(l.height), 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                     argb.data());
+                     words);
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1 - first));
+    copy.first = first;
+    // A failed upload (too large, no memory) keeps the memory copy.
+    if (glGetError() == GL_NO_ERROR) {
+        DropUploadedLevels(texture);
+    }
+}
+
+void GlDevice::TakeOver(MemoryTexture* texture) {
+    MemoryTexture::BackendCopy& copy = texture->Backend();
+    if (copy.owner == nullptr) {
+        return;
+    }
+    // Another device's copy: it gives the dropped levels back, then lets the texture go.
+    if (copy.restore != nullptr) {
+        copy.restore(copy.owner, texture);
+    }
+    if (copy.forget != nullptr) {
+        copy.forget(copy.owner, texture);
+    }
+    copy = MemoryTexture::BackendCopy{};
+    MakeCurrent();
+}
+
+void GlDevice::DropUploadedLevels(MemoryTexture* texture) {
+    if (!texture->MayDrop() || !ArgbKeepsEveryBit(texture->Format())) {
+        return;
+    }
+    for (uint32_t level = texture->Backend().first; level < texture->GetLevelCount(); ++level) {
+        texture->DropLevel(level);
+    }
+}
+
+void GlDevice::ReadBackLevels(MemoryTexture* texture) {
+    const uint32_t first = texture->Backend().first;
+    const D3DFORMAT format = texture->Format();
+    const uint32_t bytesPerTexel = D3DFormatBytesPerPixel(format);
+    std::vector<uint32_t> argb;
+    for (uint32_t level = first; level < texture->GetLevelCount(); ++level) {
+        if (!texture->IsDropped(level)) {
+            continue;
+        }
+        uint8_t* bytes = texture->RestoreLevel(level);
+        if (bytes == nullptr) {
+            continue;  // no memory: the level stays dropped, and a lock of it fails
+        }
+        const MemoryTexture::Level& l = texture->GetLevel(level);
+        const GLint source = static_cast<GLint>(level - first);
+        if (format == D3DFMT_A8R8G8B8) {
+            glGetTexImage(GL_TEXTURE_2D, source, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, bytes);
+            continue;
+        }
+        argb.resize(static_cast<size_t>(l.width) * l.height);
+        glGetTexImage(GL_TEXTURE_2D, source, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb.data());
+        for (uint32_t y = 0; y < l.height; ++y) {
+            uint8_t* row = bytes + static_cast<size_t>(y) * l.pitch;
+            for (uint32_t x = 0; x < l.width; ++x) {
+                ArgbToTexel(format, argb[static_cast<size_t>(y) * l.width + x],
+                            row + static_cast<size_t>(x) * bytesPerTexel);
+            }
+        }
+    }
+}
+
+void GlDevice::Restore(MemoryTexture* texture) {
+    if (texture->Backend().owner != this || !texture->HasDroppedLevels()) {
+        return;
+    }
+    MakeCurrent();
+    SelectUnit(0);
+    BindName(0, texture->Backend().handle);
+    ReadBackLevels(texture);
+    // Stage 0's binding moved under the draws' record.
+    dirty_ |= kDirtyTextures;
 }
 
 namespace {

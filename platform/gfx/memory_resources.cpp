@@ -230,6 +230,16 @@ HRESULT MemoryTexture::LockRect(uint32_t level, D3DLOCKED_RECT* locked, const D3
                      static_cast<uint32_t>(rect->x1) * D3DFormatBytesPerPixel(format_);
         }
     }
+    // A level the device dropped comes back from its copy.
+    if (!l.bytes) {
+        relocked_ = true;
+        if (backend_.restore != nullptr) {
+            backend_.restore(backend_.owner, this);
+        }
+        if (!l.bytes) {
+            return E_OUTOFMEMORY;
+        }
+    }
     locked->Pitch = static_cast<int32_t>(l.pitch);
     locked->pBits = l.bytes.get() + offset;
     locked_[level] = 1;
@@ -243,4 +253,30 @@ HRESULT MemoryTexture::UnlockRect(uint32_t level) {
     locked_[level] = 0;
     ++version_;
     return D3D_OK;
+}
+
+bool MemoryTexture::HasDroppedLevels() const {
+    for (const Level& level : levels_) {
+        if (!level.bytes) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void MemoryTexture::DropLevel(uint32_t level) {
+    if (level < levels_.size() && locked_[level] == 0) {
+        levels_[level].bytes.reset();
+    }
+}
+
+uint8_t* MemoryTexture::RestoreLevel(uint32_t level) {
+    if (level >= levels_.size()) {
+        return nullptr;
+    }
+    Level& l = levels_[level];
+    if (!l.bytes) {
+        l.bytes = AllocateZeroed(l.size);
+    }
+    return l.bytes.get();
 }

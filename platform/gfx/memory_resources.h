@@ -63,6 +63,11 @@ private:
 
 // A mip chain of uncompressed or block-compressed levels. The version grows with every unlock,
 // so a device can tell when its own copy is stale.
+//
+// A device whose own copy holds a level's texels exactly may drop the level's memory (a texture
+// is otherwise held twice, here and by the driver). A lock of a dropped level first has the
+// device give every dropped level back (BackendCopy::restore), and from then on the texture
+// stays in memory: what is locked after its upload is likely to be locked again.
 class MemoryTexture : public IDirect3DTexture8 {
 public:
     // levels 0 makes the full chain down to 1 by 1.
@@ -87,18 +92,34 @@ public:
         uint32_t size = 0;
         std::unique_ptr<uint8_t[]> bytes;
     };
+    // A dropped level has no bytes.
     const Level& GetLevel(uint32_t level) const { return levels_[level]; }
     D3DFORMAT Format() const { return format_; }
     uint64_t Version() const { return version_; }
 
+    // The device's side of a dropped level (see the class comment).
+    bool IsDropped(uint32_t level) const { return !levels_[level].bytes; }
+    bool HasDroppedLevels() const;
+    // Whether the device may drop levels: not once a lock has found one dropped.
+    bool MayDrop() const { return !relocked_; }
+    // Frees the level's bytes; nothing while it is locked.
+    void DropLevel(uint32_t level);
+    // Memory again for a dropped level, for the device to fill: its bytes, or null when the
+    // memory cannot be had (the level stays dropped). A level that is not dropped gives its own.
+    uint8_t* RestoreLevel(uint32_t level);
+
     // A device's own copy of the texture (an OpenGL texture name). When the texture goes first,
-    // its destructor tells the owner through forget; when the owner goes first it clears this.
+    // its destructor tells the owner through forget; when the owner goes first it gives the
+    // dropped levels back and clears this.
     struct BackendCopy {
         void* owner = nullptr;
         uint32_t handle = 0;
         uint64_t version = ~0ull;
         void (*forget)(void* owner, MemoryTexture* texture) = nullptr;
         uint64_t sampler = ~0ull;  // the filters and wrap modes last set on the copy
+        // Fills every dropped level from the copy (RestoreLevel); null when nothing is dropped.
+        void (*restore)(void* owner, MemoryTexture* texture) = nullptr;
+        uint32_t first = 0;  // the level that is the copy's level 0 (the level of detail)
     };
     BackendCopy& Backend() { return backend_; }
 
@@ -116,5 +137,6 @@ private:
     uint32_t lod_ = 0;
     uint64_t version_ = 0;
     std::vector<uint8_t> locked_;  // per level: 1 while locked
+    bool relocked_ = false;        // a lock found a dropped level
     BackendCopy backend_;
 };

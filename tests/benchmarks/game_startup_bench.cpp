@@ -5,7 +5,8 @@
 // plain SDL window of the same size with an OpenGL context of the same attributes that clears
 // once and presents (platform/gfx/gl_bare_window.h). Both close everything again after each
 // iteration, untimed for the game. "ratio" is the game's time over the baseline's;
-// "loading_frames" counts the loading screen's redraws (one per resource the start-up loads).
+// "loading_frames" counts the loading screen's redraws (the first, then at most one per 1/30 s of
+// the resources' progress, and the finished one).
 // docs/game_benchmarks.md has the figures.
 #include <benchmark/benchmark.h>
 

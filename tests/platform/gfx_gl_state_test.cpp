@@ -9,14 +9,10 @@
 
 #include "platform/gfx/d3d8.h"
 #include "platform/gfx/gl_device.h"
-#include "platform/win/backend.h"
-#include "platform/win/window.h"
-#include "tests/platform/windowed_params.h"
+#include "tests/platform/gl_window_device.h"
 
 namespace {
 
-constexpr uint32_t kWidth = 160;
-constexpr uint32_t kHeight = 120;
 constexpr uint32_t kFvfScreen = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
 constexpr uint32_t kFvfLit = D3DFVF_XYZ | D3DFVF_NORMAL;
 
@@ -30,33 +26,11 @@ struct LitVertex {
     float nx, ny, nz;
 };
 
-class GlStateTest : public ::testing::Test {
+class GlStateTest : public GlWindowDeviceTest<160, 120> {
 protected:
     void SetUp() override {
-        PlatformSetBackend(PlatformBackend::Sdl);
-        PlatformWindowDesc desc;
-        desc.clientWidth = kWidth;
-        desc.clientHeight = kHeight;
-        ASSERT_EQ(window_.Create(desc), S_OK);
-        d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
-        ASSERT_NE(d3d_, nullptr);
-        D3DPRESENT_PARAMETERS pp = WindowedParams();
-        ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, &window_,
-                                     D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device_),
-                  S_OK);
-        device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
-        device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-        device_->SetRenderState(D3DRS_LIGHTING, 0);
+        GlWindowDeviceTest::SetUp();
         device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
-    }
-    void TearDown() override {
-        if (device_ != nullptr) {
-            device_->Release();
-        }
-        if (d3d_ != nullptr) {
-            d3d_->Release();
-        }
-        window_.Destroy();
     }
 
     // A screen rectangle of the colour from (x0, y0) to (x1, y1) in pixels.
@@ -104,10 +78,6 @@ protected:
         EXPECT_EQ(GfxReadBackBuffer(device_, x, y, 1, 1, &argb), S_OK);
         return argb.empty() ? 0 : argb[0] & 0xFFFFFF;
     }
-
-    PlatformWindow window_;
-    IDirect3D8* d3d_ = nullptr;
-    IDirect3DDevice8* device_ = nullptr;
 };
 
 TEST_F(GlStateTest, WriteMasksComeBackAfterAClear) {

@@ -52,17 +52,15 @@ void ExpectBox(const QuadBox& box, float cx, float cy, float w, float h) {
     EXPECT_NEAR(box.bottom, cy + h / 2, 1e-3f);
 }
 
-TEST_F(GameLoading, RedrawsOncePerEntryAndProgressAndTurnsTheGears) {
+TEST_F(GameLoading, FrozenClockDrawsTheFirstAndTheFinishedFrameAndTurnsTheGears) {
     ASSERT_EQ(Start(), S_OK);
-    const uint32_t guiEntries = game().GetGuiGfxHandler()->GetCount();
-    // The game handler holds the entries of gfx.vsc and the texture the shader script named.
-    const uint32_t gameEntries = game().GetGfxHandler()->GetCount();
+    // Every entry loaded and every fifth scripter call report progress (LoadingPace has the
+    // pace): the test clock stands still, so only the first and the finished frame are drawn.
+    ASSERT_GT(game().GetGuiGfxHandler()->GetCount(), 0u);
     ASSERT_NE(game().GetGfxHandler()->Find(kFlowShaderTexture), nullptr);
-    const uint32_t scripterCalls = game().GetSceneWorld()->GetScripter()->GetCallCount();
-    ASSERT_GT(scripterCalls, 0u);
-    const uint32_t progress = (scripterCalls + 4) / 5;  // the first read call, the sixth, ...
+    ASSERT_GT(game().GetSceneWorld()->GetScripter()->GetCallCount(), 0u);
     const size_t presents = Journal().Count("Present");
-    EXPECT_EQ(presents, 1 + guiEntries + gameEntries + progress);
+    EXPECT_EQ(presents, 2u);
 
     float big = 0.0f, small = 0.0f;
     for (size_t i = 0; i < presents; ++i) {
@@ -72,7 +70,8 @@ TEST_F(GameLoading, RedrawsOncePerEntryAndProgressAndTurnsTheGears) {
     EXPECT_EQ(Game::Gears().big, big);
     EXPECT_EQ(Game::Gears().small, small);
     EXPECT_EQ(game().GetLoadingGfxHandler()->GetCount(), 0u);
-    // The scripter's callback is removed again.
+    // The scripter's callback is removed again: a later script draws nothing, however late.
+    PlatformAdvanceFakeCounter(kFrequency);
     const size_t before = Journal().Count("Present");
     game().GetSceneWorld()->GetScripter()->AddScriptText(nullptr, "x\r\n{\r\n}\r\n", 9, 1);
     EXPECT_EQ(Journal().Count("Present"), before);
